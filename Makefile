@@ -1,0 +1,31 @@
+# Entry points of the project. Every target installs what it needs first.
+BUILD ?= build
+ARGS ?=
+
+.PHONY: deps build run test bench fuzz-long screenshot clean
+
+deps:
+	scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD)
+
+# make run ARGS="cancion.mp3 carpeta/ lista.m3u"
+run: build
+	$(BUILD)/orvane-media-player $(ARGS)
+
+test:
+	BUILD=$(BUILD) scripts/run-tests.sh
+
+bench: build
+	scripts/run-bench.sh $(BUILD)
+
+fuzz-long: deps
+	scripts/fuzz.sh long
+
+screenshot: build
+	scripts/screenshot.sh $(BUILD) docs/screenshot.png
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,85 @@
+# Targets of the program, by layer:
+#   orvane_platform  the few operating-system calls (one source per OS)
+#   orvane_core      pure rules: no wx, no libVLC, no sockets, no threads
+#   orvane_services  network, sockets, threads and files (libcurl, libsodium)
+#   orvane_gui       the wx windows and the libVLC engine layer
+# Sources sit in src/<subsystem>/ (core), src/<subsystem>/service/ and
+# src/<subsystem>/gui/, so a new file joins its layer without editing this.
+set(ORVANE_SUBSYSTEMS app player radio online)
+find_package(Threads REQUIRED)
+
+if(WIN32)
+    set(ORVANE_PLATFORM_SOURCE src/platform/platform_windows.cpp)
+elseif(APPLE)
+    set(ORVANE_PLATFORM_SOURCE src/platform/platform_macos.cpp)
+else()
+    set(ORVANE_PLATFORM_SOURCE src/platform/platform_linux.cpp)
+endif()
+add_library(orvane_platform STATIC ${ORVANE_PLATFORM_SOURCE})
+target_include_directories(orvane_platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(orvane_platform PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+if(WIN32)
+    target_link_libraries(orvane_platform PUBLIC ws2_32 iphlpapi advapi32 shell32 wintrust crypt32)
+endif()
+
+set(core_sources "")
+foreach(sub IN LISTS ORVANE_SUBSYSTEMS)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/*.cpp)
+    list(APPEND core_sources ${found})
+endforeach()
+add_library(orvane_core STATIC ${core_sources})
+target_include_directories(orvane_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_compile_definitions(orvane_core PUBLIC
+    ORVANE_SERVER_BASE_DEFAULT="${ORVANE_SERVER_BASE}")
+if(NOT WIN32)
+    find_package(ICU REQUIRED COMPONENTS uc)
+    target_link_libraries(orvane_core PUBLIC ICU::uc)
+endif()
+
+if(ORVANE_SERVICES)
+    find_package(CURL REQUIRED)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+    set(service_sources "")
+    foreach(sub IN LISTS ORVANE_SUBSYSTEMS)
+        file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/service/*.cpp)
+        list(APPEND service_sources ${found})
+    endforeach()
+    add_library(orvane_services STATIC ${service_sources})
+    target_link_libraries(orvane_services PUBLIC orvane_core orvane_platform
+        CURL::libcurl PkgConfig::SODIUM Threads::Threads)
+    target_compile_definitions(orvane_services PUBLIC
+        ORVANE_UPDATE_PUBKEY="${ORVANE_UPDATE_PUBKEY}"
+        ORVANE_UPDATE_PUBLISHER="${ORVANE_UPDATE_PUBLISHER}")
+endif()
+
+if(ORVANE_GUI)
+    find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+    include(${wxWidgets_USE_FILE})
+    find_path(LIBVLC_INCLUDE_DIR vlc/vlc.h REQUIRED)
+    set(gui_sources "")
+    foreach(sub IN LISTS ORVANE_SUBSYSTEMS)
+        file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/gui/*.cpp)
+        list(APPEND gui_sources ${found})
+    endforeach()
+    list(FILTER gui_sources EXCLUDE REGEX "/main\\.cpp$")
+    add_library(orvane_gui STATIC ${gui_sources})
+    # libVLC is opened at run time; only its headers are used at build time.
+    target_include_directories(orvane_gui PUBLIC ${LIBVLC_INCLUDE_DIR})
+    target_link_libraries(orvane_gui PUBLIC orvane_services ${wxWidgets_LIBRARIES})
+    if(NOT WIN32 AND NOT APPLE)
+        pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+        target_link_libraries(orvane_gui PUBLIC PkgConfig::GTK3)
+    endif()
+
+    add_executable(orvane-media-player src/app/gui/main.cpp)
+    target_link_libraries(orvane-media-player PRIVATE orvane_gui)
+endif()
+
+if(ORVANE_TESTS)
+    enable_testing()
+    add_subdirectory(tests)
+endif()
+if(ORVANE_GUI AND ORVANE_SERVICES)
+    add_subdirectory(bench)
+endif()

@@ -1,0 +1,86 @@
+// The few operating-system calls the program makes, behind one interface.
+// One source per system implements it: platform_linux.cpp,
+// platform_windows.cpp, platform_macos.cpp. Texts are UTF-8 throughout.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvane::platform {
+
+// A failure of an operating-system call; what() is the system's own
+// description of it.
+struct SystemError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// ---- process environment -------------------------------------------------
+
+std::string executable_path();   // full path of the running executable
+std::string current_dir();
+bool change_dir(const std::string& dir);
+std::optional<std::string> get_env(const std::string& name);
+void set_env(const std::string& name, const std::string& value);
+std::string home_dir();          // the user's home folder
+std::string temp_dir();          // the user's temporary folder
+// Current folder of a drive ("D:") as the system keeps it; Windows only,
+// elsewhere empty.
+std::string drive_current_dir(char drive_letter);
+
+// ---- shared libraries ----------------------------------------------------
+
+// A library opened at run time; closed when the object goes.
+class SharedLibrary {
+public:
+    SharedLibrary() = default;
+    // Throws SystemError with the loader's message when it cannot be opened.
+    explicit SharedLibrary(const std::string& path_or_name);
+    SharedLibrary(SharedLibrary&& other) noexcept;
+    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+    ~SharedLibrary();
+
+    explicit operator bool() const { return handle_ != nullptr; }
+    void* symbol(const char* name) const;  // nullptr when absent
+
+private:
+    void* handle_ = nullptr;
+};
+
+// Names under which the engine library is looked for, best first, given the
+// executable's folder (on Windows "libvlc.dll" there comes first when it
+// exists, then the installed VLC).
+std::vector<std::string> engine_library_candidates(const std::string& exe_dir);
+// The plug-in folder to hand to the engine, when one lies beside the
+// executable (Windows); otherwise nothing, and the engine finds its own.
+std::optional<std::string> engine_plugin_dir(const std::string& exe_dir);
+// Makes the GUI toolkit use a backend that the engine can draw into
+// (X11 under a Wayland session); called before the toolkit starts.
+void prepare_gui_backend();
+
+// ---- files -----------------------------------------------------------------
+
+// Replaces `target` by `source` in one step (rename over, with write-through
+// on Windows). Throws SystemError.
+void replace_file(const std::string& source, const std::string& target);
+// Flushes a written file to disk. Throws SystemError.
+void flush_file_to_disk(const std::string& path);
+
+// ---- programs --------------------------------------------------------------
+
+// Opens a file with its default application without waiting for it
+// (ShellExecute on Windows, "open" on macOS, "xdg-open" elsewhere); the path
+// is passed as one argument, never through a shell. Throws SystemError.
+void open_with_default_app(const std::string& path);
+
+// ---- sockets -----------------------------------------------------------------
+
+// True when the peer of a connected loopback TCP socket belongs to the same
+// user as this process. Throws SystemError when it cannot be found out.
+bool peer_is_same_user(std::intptr_t socket_handle);
+
+}  // namespace orvane::platform

@@ -1,0 +1,141 @@
+// The main window: owner of the engine, the playlist, the transport controls,
+// the refresh timer and the background services its constructor starts.
+// Its operations are spread over files named after what they do:
+//   media_player_frame.cpp   construction and layout
+//   playback.cpp             intake of paths and play_index
+//   transport.cpp            buttons, sliders and the refresh timer
+//   menu_commands.cpp        menu bar, open dialogs and keyboard
+//   ../../app/gui/instance_handoff.cpp      single-instance listener and hand-off
+//   ../../radio/gui/radio_dialog.cpp        personal stations
+//   ../../radio/gui/public_radio_dialog.cpp public station directory
+//   ../../online/gui/update_check.cpp       update check and installer
+//   ../../online/gui/notice_box.cpp         remote notices
+#pragma once
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "player/gui/vlc_engine.h"
+
+class wxButton;
+class wxToggleButton;
+class wxSlider;
+class wxStaticText;
+class wxPanel;
+class wxProgressDialog;
+class wxKeyEvent;
+class TalvikPlaylist;
+
+namespace orvane::radio {
+struct Station;
+}
+
+class MediaPlayerFrame : public wxFrame {
+public:
+    // Builds the window, hidden. Ends the process with status 1 when the
+    // media engine cannot be created (after the user dismisses the box).
+    MediaPlayerFrame();
+    ~MediaPlayerFrame() override;
+
+    // ---- intake and playback ---------------------------------------------
+    void add_to_playlist(const std::string& path);
+    void play_index(long index);
+    void PlayManualURL(const std::string& url);
+
+    // ---- transport ---------------------------------------------------------
+    void OnPlay();
+    void OnPause();
+    void OnStop();
+    void OnPrev();
+    void OnNext();
+    void OnShuffle();
+    void OnRepeat();
+    void OnSetVolume();
+    void OnSetTime();
+    void OnTimer();
+    void OnPlayPlaylist(long row);
+
+    // ---- menu and keyboard -------------------------------------------------
+    void CreateMenuBar();
+    void OnOpenFile();
+    void OnOpenDir();
+    void OnOpenURL();
+    void OnExit();
+    void OnAssociate();
+    void OnKeyDown(wxKeyEvent& event);
+
+    // ---- single instance ---------------------------------------------------
+    void StartInstanceServer();
+    void HandleExternalFiles(const std::vector<std::string>& paths);
+
+    // ---- stations ----------------------------------------------------------
+    void OnRadioDialog();
+    void OnPublicRadioDialog();
+    void ShowPublicRadioDialog(const std::vector<orvane::radio::Station>& stations);
+    void OnFetchError(const std::string& error_msg);
+
+    // ---- updates -----------------------------------------------------------
+    void CheckForUpdates(bool silent);
+    void OnUpdateManual();
+    void PromptUpdate(const std::string& version, const std::string& url);
+    void StartDownload(const std::string& url);
+    wxProgressDialog* ShowProgressDialog();
+    void UpdateProgress(int percent);
+    void FinalizeInstallation(const std::string& file_path);
+    void OnDownloadFailed(const std::string& error_msg);
+
+    // ---- notices -----------------------------------------------------------
+    void StartNoticeScanner();
+    void ShowNotice(const std::string& message);
+
+    // Read by tests and by the operations above.
+    TalvikPlaylist* get_playlist() const { return playlist; }
+    orvane::player::VlcPlayer& get_player() { return *player; }
+    long get_current_index() const { return current_index; }
+    bool get_is_shuffle() const { return is_shuffle; }
+    bool get_is_repeat() const { return is_repeat; }
+    const std::string& get_last_notice_file() const { return last_notice_file; }
+
+private:
+    void InitUI();
+    void BindTransport();
+    void BindVideoOutput();
+    void LoadCommandLine();
+    long random_index(long count);
+
+    // Engine (constructor step 2); created once, kept for the window's life.
+    std::unique_ptr<orvane::player::VlcInstance> Instance;
+    std::unique_ptr<orvane::player::VlcPlayer> player;
+
+    long current_index = -1;
+    bool is_shuffle = false;
+    bool is_repeat = false;
+    std::string current_meta_title;
+
+    wxPanel* video_panel = nullptr;
+    wxSlider* timeslider = nullptr;
+    wxButton* prev_btn = nullptr;
+    wxButton* play_btn = nullptr;
+    wxButton* pause_btn = nullptr;
+    wxButton* stop_btn = nullptr;
+    wxButton* next_btn = nullptr;
+    wxToggleButton* shuffle_btn = nullptr;
+    wxButton* repeat_btn = nullptr;
+    wxSlider* vol_slider = nullptr;
+    wxStaticText* vol_label = nullptr;
+    TalvikPlaylist* playlist = nullptr;
+
+    std::string last_notice_file;
+    wxTimer timer;
+
+    // The download progress dialog while one is open.
+    wxProgressDialog* download_dlg = nullptr;
+
+    // Shuffle's source, seeded afresh on each run.
+    std::mt19937 rng;
+};
