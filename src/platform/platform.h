@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -76,6 +77,22 @@ void flush_file_to_disk(const std::string& path);
 // (ShellExecute on Windows, "open" on macOS, "xdg-open" elsewhere); the path
 // is passed as one argument, never through a shell. Throws SystemError.
 void open_with_default_app(const std::string& path);
+
+#if defined(_WIN32) || defined(__APPLE__)
+// Checks with the system's own facility that the executable at `path`
+// carries a valid code signature of `expected_publisher` (never empty):
+// Windows: WinVerifyTrust with the generic verify action and revocation
+// checked for the whole chain, then the signer certificate's subject, read
+// from that same verification state, compared exactly with the publisher.
+// macOS: SecStaticCodeCheckValidity against a requirement naming the
+// publisher's team identifier.
+// Throws SystemError with the reason when the check fails or cannot be made.
+// The result keeps the file open with writes denied from the check on
+// (Windows; empty on macOS), so that what was checked is what is started:
+// keep it until open_with_default_app has returned.
+std::shared_ptr<void> verify_code_signature(const std::string& path,
+                                            const std::string& expected_publisher);
+#endif
 
 // ---- sockets -----------------------------------------------------------------
 
