@@ -1,0 +1,60 @@
+// Rules of the update check: reading the server's update descriptor,
+// ordering versions, naming the installer file and turning download
+// progress into a percentage.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/path_style.h"
+
+namespace orvane::online {
+
+// The descriptor's download address: the decoded body (well-formed UTF-8)
+// without the white space at its ends. Empty means there is nothing to offer.
+std::string update_address(std::string_view body);
+
+// The version that an address carries: the first run of ASCII digits that is
+// followed by a full stop and at least one digit, with that full stop and the
+// whole run of digits after it ("1.2.5" gives "1.2"). The search runs from
+// the start of the text, so a numeric host supplies it ("10.0.0.7" gives
+// "10.0"). Nothing when there is no such piece.
+std::optional<std::string> find_version(std::string_view text);
+
+// Versions are texts compared character by character; where one is the
+// beginning of the other, the longer is greater. No number is read, so
+// "2.20" is newer than "2.2" but "2.10" and "10.0" are not.
+bool is_newer_version(std::string_view version, std::string_view current);
+
+// What a fetched descriptor means for a build of version `current`.
+enum class UpdateVerdict {
+    nothing,     // empty, or no version in it: no message, even when asked
+    up_to_date,  // a version that is not newer
+    newer,       // a newer version: the user is offered it
+};
+struct UpdateCheck {
+    UpdateVerdict verdict = UpdateVerdict::nothing;
+    std::string version;  // set unless verdict is nothing
+    std::string address;  // the whole trimmed descriptor
+};
+UpdateCheck judge_descriptor(std::string_view body, std::string_view current);
+
+// The name the installer is saved under: the address's part after its last
+// "/" (on Windows also after its last backslash) when that part ends with
+// ".exe" exactly, else "talvik_setup.exe". A query part is not removed, so
+// "setup.exe?x=1" gets the fallback name.
+std::string installer_file_name(std::string_view address, PathStyle style = native_path_style());
+
+// Size of the blocks the installer is written in.
+inline constexpr std::uint64_t DOWNLOAD_BLOCK_SIZE = 8192;
+
+// The whole percentage that `blocks` blocks of `block_size` bytes make of
+// `total_length` (rounded down, exact for any file size; the last block
+// counts whole, so it may pass 100). Nothing when the length is 0 or was not
+// announced (negative).
+std::optional<int> progress_percent(std::uint64_t blocks, std::uint64_t block_size,
+                                    std::int64_t total_length);
+
+}  // namespace orvane::online
