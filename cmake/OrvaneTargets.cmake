@@ -19,7 +19,7 @@ add_library(orvane_platform STATIC ${ORVANE_PLATFORM_SOURCE})
 target_include_directories(orvane_platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_platform PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 if(WIN32)
-    target_link_libraries(orvane_platform PUBLIC ws2_32 iphlpapi advapi32 shell32 wintrust crypt32)
+    target_link_libraries(orvane_platform PUBLIC ws2_32 iphlpapi advapi32 shell32 ole32 uuid wintrust crypt32)
 endif()
 
 set(core_sources "")

@@ -1,0 +1,34 @@
+# Cross build for 64-bit Windows with Debian's MinGW-w64 (posix threads).
+#   cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+#         -DORVANE_GUI=OFF -DORVANE_SERVICES=OFF
+# Test executables run under Wine through CMAKE_CROSSCOMPILING_EMULATOR, in a
+# Wine prefix of the build's own so that no user's ~/.wine is touched.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(ORVANE_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${ORVANE_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ORVANE_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ORVANE_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ORVANE_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Unicode Win32 entry points throughout, and Windows 10 as the oldest target
+# (LCMapStringEx, GetExtendedTcpTable).
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+# The compiler's runtime (libstdc++, libgcc, winpthread) is linked in, so an
+# executable runs from any folder without MinGW's DLLs beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+find_program(ORVANE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(ORVANE_WINE)
+    set(ORVANE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
+        "Wine prefix in which the cross-built tests run")
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        env WINEPREFIX=${ORVANE_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+        ${ORVANE_WINE})
+endif()
