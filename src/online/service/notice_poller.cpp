@@ -1,0 +1,102 @@
+#include "online/service/notice_poller.h"
+
+#include <cerrno>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "app/fs_text.h"
+#include "online/service/http_client.h"
+#include "platform/platform.h"
+
+namespace orvane::online {
+
+namespace {
+
+constexpr std::chrono::seconds notice_timeout{15};
+
+[[noreturn]] void throw_file_error(const char* what, const std::string& path, int err) {
+    throw std::runtime_error(std::string(what) + " " + path + ": " +
+                             std::generic_category().message(err));
+}
+
+// The stored copy's bytes, or nothing when there is no file.
+std::optional<std::string> read_stored_copy(const std::string& path) {
+    const std::filesystem::path file = to_path(path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+    if (ec) throw std::runtime_error("no se pudo leer " + path + ": " + ec.message());
+
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw_file_error("no se pudo leer", path, errno);
+    std::string content;
+    char block[4096];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        content.append(block, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) throw_file_error("no se pudo leer", path, errno);
+    return content;
+}
+
+// Writes the whole stored copy through a new file beside it that then takes
+// its place, so a crash leaves the old copy or the new one, never a cut one.
+void write_stored_copy(const std::string& path, const std::string& content) {
+    const std::string fresh = path + ".new";
+    const auto discard_fresh = [&] {
+        std::error_code ignored;  // best effort: the failure being reported matters more
+        std::filesystem::remove(to_path(fresh), ignored);
+    };
+    try {
+        errno = 0;
+        std::ofstream out(to_path(fresh), std::ios::binary | std::ios::trunc);
+        if (!out) throw_file_error("no se pudo escribir", fresh, errno);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.close();
+        if (!out) throw_file_error("no se pudo escribir", fresh, errno);
+        platform::flush_file_to_disk(fresh);
+        platform::replace_file(fresh, path);
+    } catch (...) {
+        discard_fresh();
+        throw;
+    }
+}
+
+void report(const std::exception& e) {
+    std::cout << (std::string("Error escaneando notas: ") + e.what() + "\n") << std::flush;
+}
+
+}  // namespace
+
+void notice_attempt(const NoticePoller& poller) {
+    try {
+        const std::string body = fetch_text(poller.url, notice_timeout);
+        std::optional<std::string> notice =
+            notice_to_show(body, [&] { return read_stored_copy(poller.notice_file); });
+        if (!notice) return;
+        write_stored_copy(poller.notice_file, notice_file_content(*notice, poller.line_end));
+        poller.post(std::move(*notice));
+    } catch (const std::exception& e) {
+        report(e);
+    }
+}
+
+void notice_thread(const NoticePoller& poller, std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        notice_attempt(poller);
+        std::this_thread::sleep_for(poller.pause);
+    }
+}
+
+void start_notice_thread(NoticePoller poller) {
+    std::thread([poller = std::move(poller)] { notice_thread(poller); }).detach();
+}
+
+}  // namespace orvane::online

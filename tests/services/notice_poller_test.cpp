@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/service/notice_poller.h"
+#include "platform/platform.h"
+#include "support/test_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvane::online::LineEnd;
+using orvane::online::NoticePoller;
+using orvane::online::notice_attempt;
+using orvane::online::notice_thread;
+using orvane::test::Route;
+using orvane::test::TestServer;
+namespace fs = std::filesystem;
+
+constexpr const char* notice_path = "/software/nota.txt";
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+// What the poller posted, each with the stored copy as it was at that
+// moment, so a post that came before the write would show.
+struct Posts {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> texts;
+    std::vector<std::string> stored_at_post;
+
+    std::vector<std::string> snapshot() {
+        std::lock_guard lock(mutex);
+        return texts;
+    }
+    bool wait_for_count(std::size_t n) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 20s, [&] { return texts.size() >= n; });
+    }
+};
+
+class NoticePollerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        orvane::platform::set_env("ORVANE_CA_FILE", orvane::test::test_ca_file());
+        char name[] = "/tmp/orvane-notice-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        file = dir / "last_notice.txt";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    NoticePoller poller_for(const std::string& url, LineEnd line_end = LineEnd::lf) {
+        NoticePoller p;
+        p.notice_file = file.string();
+        p.url = url;
+        p.pause = 20ms;
+        p.line_end = line_end;
+        p.post = [posts = posts, path = file](std::string text) {
+            std::lock_guard lock(posts->mutex);
+            posts->stored_at_post.push_back(read_file(path));
+            posts->texts.push_back(std::move(text));
+            posts->changed.notify_all();
+        };
+        return p;
+    }
+
+    std::size_t notice_requests() const {
+        std::size_t n = 0;
+        for (const std::string& path : server.requests()) n += path == notice_path;
+        return n;
+    }
+    // Lets the running poller make `more` further attempts.
+    void let_attempts_pass(std::size_t more) {
+        const std::size_t target = notice_requests() + more;
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (notice_requests() < target && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_GE(notice_requests(), target);
+    }
+    void serve(const std::string& body) {
+        Route route;
+        route.body = body;
+        server.set_route(notice_path, route);
+    }
+
+    TestServer server;
+    fs::path dir;
+    fs::path file;
+    std::shared_ptr<Posts> posts = std::make_shared<Posts>();
+};
+
+// Stored with Windows line ends, read back on the next attempts as the same
+// notice: stored and shown once, and only once.
+TEST_F(NoticePollerTest, FirstTextIsStoredThenShownAndNeverAgain) {
+    serve("\r\n  Aviso: mantenimiento\r\nel lunes \n");
+    std::jthread poller([p = poller_for(server.url(notice_path), LineEnd::crlf)](std::stop_token st) {
+        notice_thread(p, st);
+    });
+    ASSERT_TRUE(posts->wait_for_count(1));
+    let_attempts_pass(3);
+    poller = {};
+
+    EXPECT_EQ(posts->snapshot(), std::vector<std::string>{"Aviso: mantenimiento\nel lunes"});
+    EXPECT_EQ(posts->stored_at_post.front(), "Aviso: mantenimiento\r\nel lunes");
+    EXPECT_EQ(read_file(file), "Aviso: mantenimiento\r\nel lunes");
+    EXPECT_FALSE(fs::exists(dir / "last_notice.txt.new"));
+}
+
+TEST_F(NoticePollerTest, OnlyTheLastTextCountsAndEmptyKeepsIt) {
+    serve("A");
+    std::jthread poller([p = poller_for(server.url(notice_path))](std::stop_token st) {
+        notice_thread(p, st);
+    });
+    ASSERT_TRUE(posts->wait_for_count(1));
+    serve("B");
+    ASSERT_TRUE(posts->wait_for_count(2));
+    serve(" \r\n ");
+    let_attempts_pass(2);
+    EXPECT_EQ(read_file(file), "B");
+    serve("B\n");
+    let_attempts_pass(2);
+    serve("A");
+    ASSERT_TRUE(posts->wait_for_count(3));
+    let_attempts_pass(2);
+    poller = {};
+
+    EXPECT_EQ(posts->snapshot(), (std::vector<std::string>{"A", "B", "A"}));
+    EXPECT_EQ(posts->stored_at_post, (std::vector<std::string>{"A", "B", "A"}));
+}
+
+TEST_F(NoticePollerTest, EachFailedAttemptWritesOneLineAndShowsNothing) {
+    Route failing;
+    failing.status = 503;
+    failing.body = "Aviso";
+    server.set_route(notice_path, failing);
+    const struct {
+        const char* what;
+        std::string url;
+    } cases[] = {
+        {"unreachable", "https://127.0.0.1:9/software/nota.txt"},
+        {"error status", server.url(notice_path)},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 3; ++i) notice_attempt(poller_for(c.url));
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        std::istringstream lines(out);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_EQ(line.rfind("Error escaneando notas: ", 0), 0u) << c.what << ": " << line;
+            EXPECT_GT(line.size(), std::string("Error escaneando notas: ").size()) << c.what;
+        }
+        EXPECT_EQ(count, 3) << c.what << ":\n" << out;
+    }
+    EXPECT_TRUE(posts->snapshot().empty());
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(NoticePollerTest, UnreadableStoredCopyBlocksUntilItIsFixed) {
+    serve("Aviso");
+    write_file(file, "Av\xedso");  // Latin-1, not UTF-8
+    testing::internal::CaptureStdout();
+    notice_attempt(poller_for(server.url(notice_path)));
+    notice_attempt(poller_for(server.url(notice_path)));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Error escaneando notas: ", 0), 0u) << out;
+    EXPECT_TRUE(posts->snapshot().empty());
+    EXPECT_EQ(read_file(file), "Av\xedso");
+
+    write_file(file, "Otro");
+    notice_attempt(poller_for(server.url(notice_path)));
+    EXPECT_EQ(posts->snapshot(), std::vector<std::string>{"Aviso"});
+    EXPECT_EQ(read_file(file), "Aviso");
+}
+
+TEST_F(NoticePollerTest, StoredCopyThatCannotBeWrittenIsRetried) {
+    serve("Aviso");
+    file = dir / "falta" / "last_notice.txt";  // a folder that is not there yet
+    testing::internal::CaptureStdout();
+    notice_attempt(poller_for(server.url(notice_path)));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Error escaneando notas: ", 0), 0u) << out;
+    EXPECT_TRUE(posts->snapshot().empty());
+
+    fs::create_directory(dir / "falta");
+    notice_attempt(poller_for(server.url(notice_path)));
+    EXPECT_EQ(posts->snapshot(), std::vector<std::string>{"Aviso"});
+    EXPECT_EQ(read_file(file), "Aviso");
+}
+
+}  // namespace
