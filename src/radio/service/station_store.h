@@ -1,0 +1,61 @@
+// "radios.json" in a folder: one opening's reading and its saves.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "radio/station_file.h"
+
+namespace orvane::radio {
+
+enum class StationFileState {
+    missing,     // nothing at the path
+    read,        // read as a station list
+    unreadable,  // something is there that is not a station list
+};
+
+struct LoadedStations {
+    std::vector<StationRecord> records;  // empty unless the file was read
+    StationFileState state = StationFileState::missing;
+};
+
+class StationStore {
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    // `now` dates the name under which an unreadable file is set aside.
+    explicit StationStore(const std::string& folder, LineEnd line_end = native_line_end(),
+                          Clock now = std::chrono::system_clock::now);
+
+    const std::string& file_path() const { return path_; }
+
+    // Reads the file whole. Never throws: whatever cannot be read gives an
+    // empty list, and the state says which case it was.
+    LoadedStations load();
+
+    // Replaces the file by the text of `records` in one step: a new file is
+    // written beside it, flushed to disk and renamed over it, so an
+    // interrupted save leaves the old file or the new one. Before the first
+    // save after a load that found the file unreadable, that file is moved
+    // aside (see set_aside_path) instead of being overwritten. Throws
+    // std::runtime_error (platform::SystemError included) whose what() is
+    // the system's description; the file is then as it was.
+    void save(const std::vector<StationRecord>& records);
+
+    // Where the unreadable file was moved, once it has been.
+    const std::optional<std::string>& set_aside_path() const { return set_aside_; }
+
+private:
+    void set_unreadable_file_aside();
+
+    std::string path_;
+    LineEnd line_end_;
+    Clock now_;
+    bool set_aside_pending_ = false;
+    std::optional<std::string> set_aside_;
+};
+
+}  // namespace orvane::radio

@@ -1,0 +1,296 @@
+#include "radio/service/station_store.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace orvane::radio {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+class Folder {
+public:
+    Folder() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("orvane-stations-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const fs::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+    fs::path file() const { return path_ / "radios.json"; }
+
+    std::set<std::string> names() const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(path_)) out.insert(e.path().filename().string());
+        return out;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// 2026-12-20 18:45:00 in the test's time zone, which is UTC.
+system_clock::time_point fixed_now() {
+    return sys_days{year{2026} / December / 20} + hours{18} + minutes{45};
+}
+
+class StationStoreTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    StationStore store() const { return StationStore(folder.str(), LineEnd::lf, fixed_now); }
+
+    Folder folder;
+};
+
+std::vector<StationRecord> fresh(const std::vector<Station>& stations) {
+    std::vector<StationRecord> out;
+    for (const auto& s : stations) out.push_back(StationRecord::fresh(s));
+    return out;
+}
+
+TEST_F(StationStoreTest, MissingFileGivesEmptyListAndSavesWriteTheWholeFile) {
+    auto s = store();
+    const auto loaded = s.load();
+    EXPECT_EQ(loaded.state, StationFileState::missing);
+    EXPECT_TRUE(loaded.records.empty());
+    EXPECT_TRUE(folder.names().empty()) << "loading writes nothing";
+
+    s.save(fresh({{"Radio \xC3\x9Anica", "http://127.0.0.1/a"}}));
+    EXPECT_EQ(read_bytes(folder.file()),
+              "[\n    {\n        \"name\": \"Radio \\u00danica\",\n"
+              "        \"url\": \"http://127.0.0.1/a\"\n    }\n]");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"}) << "no new file left beside it";
+
+    const auto again = store().load();
+    EXPECT_EQ(again.state, StationFileState::read);
+    ASSERT_EQ(again.records.size(), 1u);
+    EXPECT_EQ(again.records[0].station, (Station{"Radio \xC3\x9Anica", "http://127.0.0.1/a"}));
+
+    s.save({});
+    EXPECT_EQ(read_bytes(folder.file()), "[]");
+}
+
+TEST_F(StationStoreTest, KeepsTheFileModeAndWritesThroughALink) {
+    const fs::path real = folder.path() / "elsewhere.json";
+    write_bytes(real, "[]");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real, folder.file());
+
+    auto s = store();
+    ASSERT_EQ(s.load().state, StationFileState::read);
+    s.save(fresh({{"a", "b"}}));
+
+    EXPECT_TRUE(fs::is_symlink(folder.file()));
+    EXPECT_EQ(read_bytes(real), "[\n    {\n        \"name\": \"a\",\n        \"url\": \"b\"\n    }\n]");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+struct UnreadableCase {
+    const char* what;
+    std::string bytes;
+};
+
+class StationStoreUnreadable : public StationStoreTest,
+                               public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(StationStoreUnreadable, OpensEmptyAndIsMovedAsideUnchangedBeforeTheFirstSave) {
+    write_bytes(folder.file(), GetParam().bytes);
+    auto s = store();
+    const auto loaded = s.load();
+    EXPECT_EQ(loaded.state, StationFileState::unreadable);
+    EXPECT_TRUE(loaded.records.empty());
+    EXPECT_EQ(read_bytes(folder.file()), GetParam().bytes) << "loading changes nothing";
+
+    s.save(fresh({{"a", "b"}}));
+    s.save(fresh({{"a", "b"}, {"c", "d"}}));
+
+    const std::string aside = "radios.json.unreadable-20261220-184500";
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"radios.json", aside}));
+    EXPECT_EQ(read_bytes(folder.path() / aside), GetParam().bytes);
+    ASSERT_TRUE(s.set_aside_path().has_value());
+    EXPECT_EQ(*s.set_aside_path(), (folder.path() / aside).string());
+    EXPECT_EQ(store().load().records.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StationStoreUnreadable,
+    testing::Values(UnreadableCase{"empty", ""},
+                    UnreadableCase{"malformed", "[{\"name\": \"a\", \"url\": \"b\"}"},
+                    UnreadableCase{"byte_order_mark", "\xEF\xBB\xBF[]"},
+                    UnreadableCase{"not_utf8", "[{\"name\": \"Canci\xF3n\", \"url\": \"b\"}]"},
+                    UnreadableCase{"not_an_array", "{\"name\": \"a\", \"url\": \"b\"}"},
+                    UnreadableCase{"record_without_url", "[{\"name\": \"a\"}]"}),
+    [](const testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.what); });
+
+TEST_F(StationStoreTest, SetAsideNameKeepsEarlierOnes) {
+    const std::string base = "radios.json.unreadable-20261220-184500";
+    write_bytes(folder.path() / base, "first");
+    write_bytes(folder.path() / (base + "-2"), "second");
+    write_bytes(folder.file(), "third");
+
+    auto s = store();
+    s.load();
+    s.save({});
+
+    EXPECT_EQ(read_bytes(folder.path() / base), "first");
+    EXPECT_EQ(read_bytes(folder.path() / (base + "-2")), "second");
+    EXPECT_EQ(read_bytes(folder.path() / (base + "-3")), "third");
+    EXPECT_EQ(read_bytes(folder.file()), "[]");
+}
+
+TEST_F(StationStoreTest, FolderInPlaceOfTheFileIsMovedAsideWhole) {
+    fs::create_directory(folder.file());
+    write_bytes(folder.file() / "inside", "kept");
+    auto s = store();
+    EXPECT_EQ(s.load().state, StationFileState::unreadable);
+    s.save({});
+    EXPECT_EQ(read_bytes(folder.path() / "radios.json.unreadable-20261220-184500" / "inside"), "kept");
+    EXPECT_EQ(read_bytes(folder.file()), "[]");
+}
+
+// Runs `body` in a child process and returns what it wrote to the pipe, or
+// the reason the child ended badly.
+std::string in_child(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        try {
+            out = body();
+        } catch (const std::exception& e) {
+            out = std::string("unexpected: ") + e.what();
+        }
+        const ssize_t n = ::write(fds[1], out.data(), out.size());
+        ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string got;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + got;
+    return got;
+}
+
+// Leaves the calling (child) process without write access to `folder`:
+// as root, by becoming "nobody"; otherwise by taking the folder's write bit.
+// Returns an empty text on success, else why it cannot be had.
+std::string drop_write_access(const fs::path& folder) {
+    if (::geteuid() != 0) {
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        return {};
+    }
+    const passwd* pw = ::getpwnam("nobody");
+    if (!pw) return "no user \"nobody\"";
+    if (::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) return "setuid to nobody refused";
+    return {};
+}
+
+TEST_F(StationStoreTest, SaveIntoFolderWithoutWriteAccessFailsAndLeavesEverythingAsItWas) {
+    const std::string good = "[\n    {\n        \"name\": \"a\",\n        \"url\": \"b\"\n    }\n]";
+    write_bytes(folder.file(), good);
+    const std::string result = in_child([&]() -> std::string {
+        if (auto why = drop_write_access(folder.path()); !why.empty()) return "skip: " + why;
+        auto s = store();
+        if (s.load().records.size() != 1) return "not read";
+        try {
+            s.save({});
+            return "saved";
+        } catch (const std::runtime_error& e) {
+            return std::string("error: ") + e.what();
+        }
+    });
+    if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot drop write access: " << result.substr(6);
+    EXPECT_EQ(result, "error: " + folder.file().string() + ": Permission denied");
+    EXPECT_EQ(read_bytes(folder.file()), good);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
+}
+
+TEST_F(StationStoreTest, UnreadableFileStaysWhereItIsWhenItCannotBeMovedAside) {
+    write_bytes(folder.file(), "not json");
+    const std::string result = in_child([&]() -> std::string {
+        if (auto why = drop_write_access(folder.path()); !why.empty()) return "skip: " + why;
+        auto s = store();
+        s.load();
+        try {
+            s.save({});
+            return "saved";
+        } catch (const std::runtime_error& e) {
+            return std::string("error: ") + e.what();
+        }
+    });
+    if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot drop write access: " << result.substr(6);
+    EXPECT_EQ(result.rfind("error: ", 0), 0u) << result;
+    EXPECT_EQ(read_bytes(folder.file()), "not json");
+    EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
+}
+
+TEST_F(StationStoreTest, DiskFullMidSaveLeavesTheOldFile) {
+    const std::string good = "[\n    {\n        \"name\": \"a\",\n        \"url\": \"b\"\n    }\n]";
+    write_bytes(folder.file(), good);
+    const std::string result = in_child([&]() -> std::string {
+        // A file size limit stands in for a full disk: writes past it fail.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "skip: setrlimit";
+        auto s = store();
+        s.load();
+        try {
+            s.save(fresh(std::vector<Station>(50, {"station", "http://127.0.0.1/stream"})));
+            return "saved";
+        } catch (const std::runtime_error& e) {
+            return std::string("error: ") + e.what();
+        }
+    });
+    if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "error: " + folder.file().string() + ": File too large");
+    EXPECT_EQ(read_bytes(folder.file()), good);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
+}
+
+}  // namespace
+}  // namespace orvane::radio
