@@ -1,0 +1,226 @@
+// The HTTP client against a real HTTPS server on 127.0.0.1 with the test
+// certificate authority.
+#include "online/service/http_client.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/test_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvane::online::download;
+using orvane::online::fetch_text;
+using orvane::online::FetchError;
+using orvane::test::Route;
+using orvane::test::TestServer;
+using testing::HasSubstr;
+
+class HttpClientTest : public testing::Test {
+protected:
+    void SetUp() override { ::setenv("ORVANE_CA_FILE", orvane::test::test_ca_file().c_str(), 1); }
+    void TearDown() override { ::unsetenv("ORVANE_CA_FILE"); }
+
+    static Route text(std::string body) {
+        Route route;
+        route.body = std::move(body);
+        return route;
+    }
+
+    // The FetchError's description, or "" when the fetch succeeds.
+    static std::string fetch_error(const std::string& url, std::chrono::seconds timeout = 5s) {
+        try {
+            fetch_text(url, timeout);
+        } catch (const FetchError& e) {
+            EXPECT_STRNE(e.what(), "");
+            return e.what();
+        }
+        return "";
+    }
+
+    struct Downloaded {
+        std::vector<std::optional<std::uint64_t>> lengths;
+        std::string body;
+        bool data_before_length = false;
+    };
+    static Downloaded fetch_blocks(const std::string& url) {
+        Downloaded got;
+        download(
+            url, 5s, [&](std::optional<std::uint64_t> n) { got.lengths.push_back(n); },
+            [&](std::string_view block) {
+                if (got.lengths.empty()) got.data_before_length = true;
+                got.body.append(block);
+            });
+        return got;
+    }
+
+    TestServer server;
+};
+
+TEST_F(HttpClientTest, FetchesTheBodyAsSentWithAPlainGet) {
+    server.set_route("/radios.txt", text("Radio Ñandú:\r\nhttps://x.example/ñ\n"));
+    EXPECT_EQ(fetch_text(server.url("/radios.txt"), 5s), "Radio Ñandú:\r\nhttps://x.example/ñ\n");
+    const auto log = server.request_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].path, "/radios.txt");
+    EXPECT_EQ(log[0].headers.count("Icy-MetaData"), 0u);
+}
+
+TEST_F(HttpClientTest, StatusOutsideTwoHundredsFails) {
+    for (const int status : {404, 500, 302, 304}) {  // 302 without Location
+        Route route = text("página de error");
+        route.status = status;
+        server.set_route("/x", route);
+        EXPECT_THAT(fetch_error(server.url("/x")), HasSubstr(std::to_string(status))) << status;
+    }
+    Route no_content = text("");
+    no_content.status = 204;
+    server.set_route("/empty", no_content);
+    EXPECT_EQ(fetch_text(server.url("/empty"), 5s), "");
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsToTheFinalBody) {
+    Route first;
+    first.status = 301;
+    first.location = "/second";
+    first.body = "moved";
+    Route second;
+    second.status = 302;
+    second.location = server.url("/final");
+    server.set_route("/first", first);
+    server.set_route("/second", second);
+    server.set_route("/final", text("destino"));
+
+    EXPECT_EQ(fetch_text(server.url("/first"), 5s), "destino");
+    auto got = fetch_blocks(server.url("/first"));
+    EXPECT_EQ(got.body, "destino");
+    EXPECT_EQ(got.lengths, (std::vector<std::optional<std::uint64_t>>{7u}));
+    EXPECT_THAT(server.requests(), testing::ElementsAre("/first", "/second", "/final", "/first",
+                                                        "/second", "/final"));
+}
+
+TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched) {
+    for (const std::string target : {"ftp://127.0.0.1:21/radios.txt", "file:///etc/hostname",
+                                     "HTTPX://127.0.0.1/", "dict://127.0.0.1:2628/d:x"}) {
+        Route redirect;
+        redirect.status = 302;
+        redirect.location = target;
+        server.set_route("/go", redirect);
+        EXPECT_NE(fetch_error(server.url("/go")), "") << target;
+        EXPECT_NE(fetch_error(target), "") << target;
+    }
+}
+
+TEST_F(HttpClientTest, AStallLongerThanTheTimeoutFailsAShorterOneDoesNot) {
+    Route in_body = text("0123456789");
+    in_body.stall_at = 3;
+    in_body.stall_seconds = 4;
+    Route before_headers = text("0123456789");
+    before_headers.delay_headers = 4;
+    server.set_route("/body", in_body);
+    server.set_route("/headers", before_headers);
+    EXPECT_NE(fetch_error(server.url("/body"), 1s), "");
+    EXPECT_NE(fetch_error(server.url("/headers"), 1s), "");
+
+    in_body.stall_seconds = 1;
+    server.set_route("/body", in_body);
+    EXPECT_EQ(fetch_text(server.url("/body"), 4s), "0123456789");
+}
+
+TEST_F(HttpClientTest, ABodyShorterThanAnnouncedFails) {
+    Route cut = text(std::string(50000, 'a'));
+    cut.cut_after = 20000;
+    server.set_route("/cut", cut);
+    EXPECT_NE(fetch_error(server.url("/cut")), "");
+    EXPECT_THROW(fetch_blocks(server.url("/cut")), FetchError);
+}
+
+TEST_F(HttpClientTest, InvalidUtf8FailsTextButNotDownload) {
+    for (const std::string bad : {"caf\xe9", "\xc0\xaf", "\xed\xa0\x80", "ok\xe2\x82"}) {
+        server.set_route("/bad", text(bad));
+        EXPECT_THAT(fetch_error(server.url("/bad")), HasSubstr("UTF-8"));
+        EXPECT_EQ(fetch_blocks(server.url("/bad")).body, bad);
+    }
+}
+
+TEST_F(HttpClientTest, CertificateMustComeFromTheTrustedAuthority) {
+    TestServer rogue(TestServer::Mode::rogue);
+    rogue.set_route("/a", text("x"));
+    EXPECT_NE(fetch_error(rogue.url("/a")), "");
+
+    // Without the test authority the system's store applies, which does not
+    // know it either.
+    server.set_route("/a", text("x"));
+    ::unsetenv("ORVANE_CA_FILE");
+    EXPECT_NE(fetch_error(server.url("/a")), "");
+    ::setenv("ORVANE_CA_FILE", "", 1);
+    EXPECT_NE(fetch_error(server.url("/a")), "");
+}
+
+TEST_F(HttpClientTest, PlainHttpWorks) {
+    TestServer plain(TestServer::Mode::plain);
+    plain.set_route("/n", text("llano"));
+    EXPECT_EQ(fetch_text(plain.url("/n"), 5s), "llano");
+}
+
+TEST_F(HttpClientTest, AConnectionRefusedFails) {
+    EXPECT_NE(fetch_error("https://127.0.0.1:9/radios.txt"), "");
+}
+
+TEST_F(HttpClientTest, DownloadAnnouncesTheLengthOnceBeforeTheData) {
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
+    Route with_length;
+    with_length.body = bytes;
+    with_length.content_type = "application/octet-stream";
+    Route without_length = with_length;
+    without_length.send_length = false;
+    server.set_route("/with", with_length);
+    server.set_route("/without", without_length);
+
+    const auto with = fetch_blocks(server.url("/with"));
+    EXPECT_EQ(with.lengths, (std::vector<std::optional<std::uint64_t>>{bytes.size()}));
+    EXPECT_FALSE(with.data_before_length);
+    EXPECT_TRUE(with.body == bytes);
+
+    const auto without = fetch_blocks(server.url("/without"));
+    EXPECT_EQ(without.lengths, (std::vector<std::optional<std::uint64_t>>{std::nullopt}));
+    EXPECT_FALSE(without.data_before_length);
+    EXPECT_TRUE(without.body == bytes);
+}
+
+TEST_F(HttpClientTest, DownloadOfAnErrorReplyDeliversNoData) {
+    Route missing = text("no está");
+    missing.status = 404;
+    server.set_route("/missing", missing);
+    Downloaded got;
+    EXPECT_THROW(download(
+                     server.url("/missing"), 5s,
+                     [&](std::optional<std::uint64_t> n) { got.lengths.push_back(n); },
+                     [&](std::string_view block) { got.body.append(block); }),
+                 FetchError);
+    EXPECT_TRUE(got.lengths.empty());
+    EXPECT_EQ(got.body, "");
+}
+
+TEST_F(HttpClientTest, ACallbackFailureStopsTheDownloadUnchanged) {
+    server.set_route("/big", text(std::string(200000, 'z')));
+    struct DiskFull {};
+    std::size_t calls = 0;
+    EXPECT_THROW(download(
+                     server.url("/big"), 5s, [](std::optional<std::uint64_t>) {},
+                     [&](std::string_view) {
+                         ++calls;
+                         throw DiskFull{};
+                     }),
+                 DiskFull);
+    EXPECT_EQ(calls, 1u);
+}
+
+}  // namespace
