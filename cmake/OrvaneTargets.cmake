@@ -63,7 +63,7 @@ if(ORVANE_GUI)
         list(APPEND gui_sources ${found})
     endforeach()
     list(FILTER gui_sources EXCLUDE REGEX "/main\\.cpp$")
-    add_library(orvane_gui STATIC ${gui_sources})
+    add_library(orvane_gui OBJECT ${gui_sources})
     # libVLC is opened at run time; only its headers are used at build time.
     target_include_directories(orvane_gui PUBLIC ${LIBVLC_INCLUDE_DIR})
     target_link_libraries(orvane_gui PUBLIC orvane_services ${wxWidgets_LIBRARIES})

@@ -20,6 +20,9 @@ struct SystemError : std::runtime_error {
 
 // ---- process environment -------------------------------------------------
 
+// The command-line arguments after the program's name, as UTF-8 (on
+// Windows from the wide command line, not the ANSI argv).
+std::vector<std::string> command_line_args(int argc, char** argv);
 std::string executable_path();   // full path of the running executable
 std::string current_dir();
 bool change_dir(const std::string& dir);

@@ -2,15 +2,25 @@
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +35,10 @@ namespace {
 }
 
 }  // namespace
+
+std::vector<std::string> command_line_args(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
 
 std::string executable_path() {
     std::error_code ec;
@@ -152,8 +166,161 @@ void open_with_default_app(const std::string& path) {
     }).detach();
 }
 
-bool peer_is_same_user(std::intptr_t) {
-    throw SystemError("comprobación del remitente no disponible");
+namespace {
+
+// The owner of a socket as the kernel reports it. A socket that no process
+// holds any more (closed, lingering in its closing states) has inode 0 and
+// reports uid 0 whoever made it, so its owner is unknown.
+struct SocketOwner {
+    unsigned long uid = 0;
+    unsigned long inode = 0;
+};
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The socket whose own address is `self` and whose peer is `other`, looked up
+// through the kernel's socket diagnostics. Nothing when the lookup itself is
+// unavailable; throws SystemError when the kernel has no such socket.
+std::optional<SocketOwner> owner_by_sock_diag(const sockaddr_storage& self,
+                                              const sockaddr_storage& other) {
+    UniqueFd nl(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (nl.get() < 0) return std::nullopt;
+    timeval tv{1, 0};
+    ::setsockopt(nl.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 req;
+    } request{};
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.req.sdiag_family = static_cast<__u8>(self.ss_family);
+    request.req.sdiag_protocol = IPPROTO_TCP;
+    request.req.idiag_states = ~0u;
+    request.req.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    request.req.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    if (self.ss_family == AF_INET) {
+        const auto& s = reinterpret_cast<const sockaddr_in&>(self);
+        const auto& o = reinterpret_cast<const sockaddr_in&>(other);
+        request.req.id.idiag_sport = s.sin_port;
+        request.req.id.idiag_dport = o.sin_port;
+        std::memcpy(request.req.id.idiag_src, &s.sin_addr, sizeof s.sin_addr);
+        std::memcpy(request.req.id.idiag_dst, &o.sin_addr, sizeof o.sin_addr);
+    } else {
+        const auto& s = reinterpret_cast<const sockaddr_in6&>(self);
+        const auto& o = reinterpret_cast<const sockaddr_in6&>(other);
+        request.req.id.idiag_sport = s.sin6_port;
+        request.req.id.idiag_dport = o.sin6_port;
+        std::memcpy(request.req.id.idiag_src, &s.sin6_addr, sizeof s.sin6_addr);
+        std::memcpy(request.req.id.idiag_dst, &o.sin6_addr, sizeof o.sin6_addr);
+    }
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(nl.get(), &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
+                 sizeof kernel) < 0) {
+        return std::nullopt;
+    }
+
+    alignas(nlmsghdr) char buffer[8192];
+    const ssize_t n = ::recv(nl.get(), buffer, sizeof buffer, 0);
+    if (n < 0) return std::nullopt;
+    int left = static_cast<int>(n);
+    for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        if (h->nlmsg_type == NLMSG_ERROR) {
+            const int err = -static_cast<const nlmsgerr*>(NLMSG_DATA(h))->error;
+            if (err == ENOENT) throw SystemError("no se encontró el socket del otro extremo");
+            return std::nullopt;
+        }
+        if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+            h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            const auto* msg = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+            if (msg->id.idiag_sport != request.req.id.idiag_sport ||
+                msg->id.idiag_dport != request.req.id.idiag_dport) {
+                continue;
+            }
+            return SocketOwner{msg->idiag_uid, msg->idiag_inode};
+        }
+    }
+    return std::nullopt;
+}
+
+// /proc/net/tcp prints an address as the hex of its bytes read as 32-bit
+// words in memory order, and the port in plain hex.
+std::string proc_net_address(const sockaddr_storage& a) {
+    char text[64];
+    if (a.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(a);
+        std::uint32_t word;
+        std::memcpy(&word, &in.sin_addr, sizeof word);
+        std::snprintf(text, sizeof text, "%08X:%04X", word, ntohs(in.sin_port));
+    } else {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(a);
+        std::uint32_t words[4];
+        std::memcpy(words, &in6.sin6_addr, sizeof words);
+        std::snprintf(text, sizeof text, "%08X%08X%08X%08X:%04X", words[0], words[1], words[2],
+                      words[3], ntohs(in6.sin6_port));
+    }
+    return text;
+}
+
+SocketOwner owner_by_proc_net(const sockaddr_storage& self, const sockaddr_storage& other) {
+    const char* table = self.ss_family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6";
+    std::ifstream in(table);
+    if (!in) throw SystemError(std::string("no se pudo leer ") + table);
+    const std::string want_local = proc_net_address(self);
+    const std::string want_remote = proc_net_address(other);
+    std::string line;
+    std::getline(in, line);  // column titles
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits;
+        SocketOwner owner;
+        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >>
+              owner.uid)) {
+            continue;
+        }
+        int timeout = 0;
+        fields >> timeout >> owner.inode;
+        if (local == want_local && remote == want_remote) return owner;
+    }
+    throw SystemError("no se encontró el socket del otro extremo");
+}
+
+}  // namespace
+
+bool peer_is_same_user(std::intptr_t socket_handle) {
+    const int fd = static_cast<int>(socket_handle);
+    sockaddr_storage self{}, other{};
+    socklen_t self_len = sizeof self, other_len = sizeof other;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &self_len) != 0) {
+        throw_errno("getsockname");
+    }
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&other), &other_len) != 0) {
+        throw_errno("getpeername");
+    }
+    if (self.ss_family != AF_INET && self.ss_family != AF_INET6) {
+        throw SystemError("el socket no es TCP sobre IP");
+    }
+    // The peer's socket has the two addresses the other way round.
+    std::optional<SocketOwner> owner = owner_by_sock_diag(other, self);
+    if (!owner) owner = owner_by_proc_net(other, self);
+    if (owner->inode == 0) {
+        throw SystemError("el otro extremo ya cerró su socket y no se sabe de quién era");
+    }
+    return owner->uid == static_cast<unsigned long>(::geteuid());
 }
 
 }  // namespace orvane::platform

@@ -12,6 +12,7 @@
 //   ../../online/gui/notice_box.cpp         remote notices
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "player/gui/vlc_engine.h"
 
@@ -37,9 +39,11 @@ struct Station;
 
 class MediaPlayerFrame : public wxFrame {
 public:
-    // Builds the window, hidden. Ends the process with status 1 when the
-    // media engine cannot be created (after the user dismisses the box).
-    MediaPlayerFrame();
+    // Builds the window, hidden, and starts what the command line names
+    // (`args_absolute`, computed once at start-up). Ends the process with
+    // status 1 when the media engine cannot be created (after the user
+    // dismisses the box).
+    explicit MediaPlayerFrame(std::vector<std::string> args_absolute = {});
     ~MediaPlayerFrame() override;
 
     // ---- intake and playback ---------------------------------------------
@@ -93,6 +97,16 @@ public:
     void StartNoticeScanner();
     void ShowNotice(const std::string& message);
 
+    // ---- posting from background tasks ----------------------------------
+    // Background tasks never touch the window: they post a call that runs on
+    // the GUI thread with the window. A poster is safe to copy to and call
+    // from any thread; a call posted after the window has gone is dropped
+    // (tests make and destroy many windows in one process). Use it instead
+    // of a raw CallAfter on `this` from another thread.
+    using GuiCall = std::function<void(MediaPlayerFrame&)>;
+    using GuiPoster = std::function<void(GuiCall)>;
+    GuiPoster poster() const;
+
     // Read by tests and by the operations above.
     TalvikPlaylist* get_playlist() const { return playlist; }
     orvane::player::VlcPlayer& get_player() { return *player; }
@@ -100,12 +114,19 @@ public:
     bool get_is_shuffle() const { return is_shuffle; }
     bool get_is_repeat() const { return is_repeat; }
     const std::string& get_last_notice_file() const { return last_notice_file; }
+    const std::string& get_current_meta_title() const { return current_meta_title; }
+    wxPanel* get_video_panel() const { return video_panel; }
+    wxSlider* get_timeslider() const { return timeslider; }
+    wxSlider* get_vol_slider() const { return vol_slider; }
+    wxStaticText* get_vol_label() const { return vol_label; }
+    wxToggleButton* get_shuffle_btn() const { return shuffle_btn; }
+    wxButton* get_repeat_btn() const { return repeat_btn; }
 
 private:
     void InitUI();
     void BindTransport();
     void BindVideoOutput();
-    void LoadCommandLine();
+    void LoadCommandLine(const std::vector<std::string>& args_absolute);
     long random_index(long count);
 
     // Engine (constructor step 2); created once, kept for the window's life.
@@ -135,6 +156,13 @@ private:
 
     // The download progress dialog while one is open.
     wxProgressDialog* download_dlg = nullptr;
+
+    struct Link {
+        wxWeakRef<MediaPlayerFrame> frame;
+    };
+    // Held by the window for its whole life so the weak reference is only
+    // ever released on the GUI thread.
+    std::shared_ptr<Link> link;
 
     // Shuffle's source, seeded afresh on each run.
     std::mt19937 rng;

@@ -1,0 +1,24 @@
+#include "app/data_dir_rule.h"
+
+namespace orvane {
+
+std::string join_path(const std::string& base, const std::string& name, PathStyle style) {
+    if (base.empty()) return name;
+    if (is_path_separator(base.back(), style)) return base + name;
+    return base + path_separator(style) + name;
+}
+
+std::string app_data_dir_path(PathStyle style, const std::optional<std::string>& appdata,
+                              const std::string& home) {
+    std::string base;
+    if (style == PathStyle::Windows) {
+        base = (appdata && !appdata->empty())
+                   ? *appdata
+                   : join_path(join_path(home, "AppData", style), "Roaming", style);
+    } else {
+        base = home;
+    }
+    return join_path(base, APP_DATA_FOLDER_NAME, style);
+}
+
+}  // namespace orvane

@@ -1,0 +1,167 @@
+// Construction and layout of the main window.
+#include "player/gui/media_player_frame.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+
+#include "app/data_dir_rule.h"
+#include "app/service/app_data_dir.h"
+#include "platform/platform.h"
+#include "player/gui/talvik_playlist.h"
+
+namespace {
+
+// The engine's location: the library and plug-in folder beside the
+// executable where the start-up rules found them, else the installed one.
+std::unique_ptr<orvane::player::VlcInstance> create_engine_instance() {
+    std::string exe_dir;
+    try {
+        exe_dir = std::filesystem::path(orvane::platform::executable_path()).parent_path().string();
+    } catch (const orvane::platform::SystemError&) {
+        // Without our own folder only the installed engine can be found.
+    }
+    return std::make_unique<orvane::player::VlcInstance>(
+        orvane::platform::engine_library_candidates(exe_dir),
+        orvane::platform::engine_plugin_dir(exe_dir));
+}
+
+wxString engine_missing_text() {
+    const wxString edition = sizeof(void*) == 8 ? "64 bits" : "32 bits";
+    return wxString::FromUTF8(
+               "No se pudo encontrar la librería VLC. Asegúrese de tener VLC instalado ") +
+           wxString::FromUTF8("(este programa necesita la edición de ") + edition +
+           wxString::FromUTF8(" de VLC).");
+}
+
+}  // namespace
+
+MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute)
+    : wxFrame(nullptr, wxID_ANY, "Orvane Media Player", wxDefaultPosition, wxSize(1100, 750)),
+      link(std::make_shared<Link>()),
+      rng(std::random_device{}()) {
+    link->frame = this;
+
+    try {
+        Instance = create_engine_instance();
+        player = std::make_unique<orvane::player::VlcPlayer>(*Instance);
+    } catch (const orvane::player::EngineMissing&) {
+        wxMessageBox(engine_missing_text(), "Error de VLC", wxOK | wxICON_ERROR);
+        std::exit(1);
+    } catch (const std::exception& e) {
+        wxMessageBox(wxString::FromUTF8("Error al inicializar VLC: ") + wxString::FromUTF8(e.what()),
+                     wxString::FromUTF8("Error Crítico"), wxOK | wxICON_ERROR);
+        std::exit(1);
+    }
+
+    current_index = -1;
+    is_shuffle = false;
+    is_repeat = false;
+    current_meta_title.clear();
+
+    InitUI();
+    StartInstanceServer();
+    std::thread([this] { CheckForUpdates(true); }).detach();
+    last_notice_file =
+        orvane::join_path(orvane::app::get_app_data_dir(), "last_notice.txt", orvane::native_path_style());
+    StartNoticeScanner();
+
+    timer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, timer.GetId());
+    timer.Start(500);
+
+    LoadCommandLine(args_absolute);
+}
+
+MediaPlayerFrame::~MediaPlayerFrame() {
+    timer.Stop();
+}
+
+MediaPlayerFrame::GuiPoster MediaPlayerFrame::poster() const {
+    return [link = link](GuiCall call) {
+        wxTheApp->CallAfter([link, call = std::move(call)] {
+            if (MediaPlayerFrame* frame = link->frame.get()) call(*frame);
+        });
+    };
+}
+
+void MediaPlayerFrame::InitUI() {
+    auto* panel = new wxPanel(this);
+    panel->SetBackgroundColour(wxColour("#1a1a1a"));
+
+    video_panel = new wxPanel(panel);
+    video_panel->SetBackgroundColour(wxColour("#000000"));
+
+    auto* ctrl_panel = new wxPanel(panel);
+    ctrl_panel->SetBackgroundColour(wxColour("#252525"));
+
+    timeslider = new wxSlider(ctrl_panel, wxID_ANY, 0, 0, 1000);
+    timeslider->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSetTime(); });
+
+    prev_btn = new wxButton(ctrl_panel, wxID_ANY, "Anterior", wxDefaultPosition, wxSize(80, 30));
+    play_btn = new wxButton(ctrl_panel, wxID_ANY, "Reproducir", wxDefaultPosition, wxSize(90, 30));
+    pause_btn = new wxButton(ctrl_panel, wxID_ANY, "Pausar", wxDefaultPosition, wxSize(80, 30));
+    stop_btn = new wxButton(ctrl_panel, wxID_ANY, "Detener", wxDefaultPosition, wxSize(80, 30));
+    next_btn = new wxButton(ctrl_panel, wxID_ANY, "Siguiente", wxDefaultPosition, wxSize(80, 30));
+    shuffle_btn = new wxToggleButton(ctrl_panel, wxID_ANY, "Aleatorio", wxDefaultPosition, wxSize(80, 30));
+    repeat_btn = new wxButton(ctrl_panel, wxID_ANY, wxString::FromUTF8("Activar Repetición"),
+                              wxDefaultPosition, wxSize(130, 30));
+
+    vol_slider = new wxSlider(ctrl_panel, wxID_ANY, 70, 0, 100, wxDefaultPosition, wxSize(120, -1));
+    vol_label = new wxStaticText(ctrl_panel, wxID_ANY, "Vol: 70%", wxDefaultPosition, wxDefaultSize,
+                                 wxALIGN_RIGHT);
+    vol_label->SetForegroundColour(wxColour("#ffffff"));
+
+    auto* ctrl_sizer = new wxBoxSizer(wxVERTICAL);
+    ctrl_sizer->Add(timeslider, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    auto* btn_sizer = new wxBoxSizer(wxHORIZONTAL);
+    for (wxWindow* b : {static_cast<wxWindow*>(prev_btn), static_cast<wxWindow*>(play_btn),
+                        static_cast<wxWindow*>(pause_btn), static_cast<wxWindow*>(stop_btn),
+                        static_cast<wxWindow*>(next_btn), static_cast<wxWindow*>(shuffle_btn),
+                        static_cast<wxWindow*>(repeat_btn)}) {
+        btn_sizer->Add(b, 0, wxALL, 5);
+    }
+    btn_sizer->AddStretchSpacer(1);
+    btn_sizer->Add(vol_label, 0, wxCENTER | wxRIGHT, 5);
+    btn_sizer->Add(vol_slider, 0, wxCENTER | wxRIGHT, 10);
+    ctrl_sizer->Add(btn_sizer, 0, wxEXPAND | wxBOTTOM, 5);
+    ctrl_panel->SetSizer(ctrl_sizer);
+
+    auto* playlist_label =
+        new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(" LISTA DE REPRODUCCIÓN"));
+    playlist_label->SetForegroundColour(wxColour("#f97316"));
+    wxFont bold = playlist_label->GetFont();
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+    playlist_label->SetFont(bold);
+
+    playlist = new TalvikPlaylist(panel);
+    playlist->SetBackgroundColour(wxColour("#121212"));
+    playlist->SetForegroundColour(wxColour("#cccccc"));
+    playlist->SetMinSize(wxSize(300, -1));
+
+    auto* main_sizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* left_sizer = new wxBoxSizer(wxVERTICAL);
+    left_sizer->Add(video_panel, 1, wxEXPAND);
+    left_sizer->Add(ctrl_panel, 0, wxEXPAND);
+    main_sizer->Add(left_sizer, 1, wxEXPAND);
+    auto* right_sizer = new wxBoxSizer(wxVERTICAL);
+    right_sizer->Add(playlist_label, 0, wxALL, 10);
+    right_sizer->Add(playlist, 1, wxEXPAND | wxRIGHT | wxBOTTOM, 10);
+    main_sizer->Add(right_sizer, 0, wxEXPAND);
+    panel->SetSizer(main_sizer);
+
+    CreateMenuBar();
+    BindTransport();
+    Bind(wxEVT_CHAR_HOOK, &MediaPlayerFrame::OnKeyDown, this);
+    BindVideoOutput();
+}

@@ -1,0 +1,55 @@
+// Intake of paths into the playlist, and the one road by which an entry
+// starts to play.
+#include <filesystem>
+#include <iostream>
+
+#include "app/fs_text.h"
+#include "player/display_name.h"
+#include "player/gui/media_player_frame.h"
+#include "player/gui/talvik_playlist.h"
+#include "player/intake.h"
+
+namespace fs = std::filesystem;
+
+void MediaPlayerFrame::add_to_playlist(const std::string& path) {
+    std::error_code ec;
+    const auto target = fs::status(orvane::to_path(path), ec);
+    if (!ec && fs::is_directory(target)) {
+        playlist->add_items(orvane::scan_media_folder(path));
+        return;
+    }
+    if (orvane::is_m3u_path(path)) {
+        try {
+            orvane::read_m3u(path, [this](std::string location) { playlist->add_item(location); });
+        } catch (const orvane::M3uError& e) {
+            std::cout << "Error al leer M3U: " << e.what() << std::endl;
+        }
+        return;
+    }
+    playlist->add_item(path);
+}
+
+void MediaPlayerFrame::play_index(long index) {
+    if (index < 0 || index >= playlist->count()) return;
+    current_index = index;
+    const std::string location = playlist->location(index);
+    player->set_location(location);
+    player->play();
+    current_meta_title.clear();
+    SetTitle(wxString::FromUTF8("Orvane Media Player - " + orvane::display_name(location)));
+    playlist->select_row(index);
+}
+
+void MediaPlayerFrame::PlayManualURL(const std::string& url) {
+    playlist->add_item(url);
+    play_index(playlist->count() - 1);
+}
+
+void MediaPlayerFrame::LoadCommandLine(const std::vector<std::string>& args_absolute) {
+    for (const auto& arg : args_absolute) {
+        std::error_code ec;
+        // A link whose target is missing counts as absent.
+        if (fs::exists(fs::status(orvane::to_path(arg), ec))) add_to_playlist(arg);
+    }
+    if (playlist->count() > 0) play_index(0);
+}

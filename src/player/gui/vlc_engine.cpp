@@ -1,0 +1,117 @@
+#include "player/gui/vlc_engine.h"
+
+#include "player/intake.h"
+
+namespace orvane::player {
+
+std::shared_ptr<const VlcApi> VlcApi::load(const std::vector<std::string>& candidates) {
+    auto api = std::make_shared<VlcApi>();
+    std::string errors;
+    for (const auto& name : candidates) {
+        try {
+            api->library_ = platform::SharedLibrary(name);
+            break;
+        } catch (const platform::SystemError& e) {
+            if (!errors.empty()) errors += "; ";
+            errors += e.what();
+        }
+    }
+    if (!api->library_) throw EngineMissing(errors.empty() ? "sin candidatos" : errors);
+    // Platform-specific window setters are optional: each build uses only
+    // its own, and a library may lack the others.
+    const auto optional = [](std::string_view n) {
+        return n == "libvlc_media_player_set_hwnd" || n == "libvlc_media_player_set_nsobject" ||
+               n == "libvlc_media_player_set_xwindow";
+    };
+#define ORVANE_VLC_RESOLVE(name)                                                    \
+    api->name = reinterpret_cast<decltype(&::name)>(api->library_.symbol(#name));   \
+    if (!api->name && !optional(#name)) throw EngineMissing("falta " #name);
+    ORVANE_VLC_FUNCTIONS(ORVANE_VLC_RESOLVE)
+#undef ORVANE_VLC_RESOLVE
+    return api;
+}
+
+std::string VlcMedia::meta(libvlc_meta_t field) const {
+    if (!media_) return {};
+    char* text = api_->libvlc_media_get_meta(media_, field);
+    if (!text) return {};
+    std::string out(text);
+    api_->libvlc_free(text);
+    return out;
+}
+
+VlcInstance::VlcInstance(const std::vector<std::string>& library_candidates,
+                         const std::optional<std::string>& plugin_dir) {
+    api_ = VlcApi::load(library_candidates);
+    if (plugin_dir) {
+        // The engine reads its plug-in folder from the environment when it
+        // starts; set before libvlc_new so the folder beside us wins.
+        platform::set_env("VLC_PLUGIN_PATH", *plugin_dir);
+    }
+    instance_ = api_->libvlc_new(0, nullptr);
+    if (!instance_) {
+        const char* msg = api_->libvlc_errmsg();
+        throw EngineError(msg && *msg ? msg : "libvlc_new no pudo crear la instancia");
+    }
+}
+
+VlcInstance::~VlcInstance() {
+    if (instance_) api_->libvlc_release(instance_);
+}
+
+VlcPlayer::VlcPlayer(const VlcInstance& instance) : api_(instance.api()), instance_(instance) {
+    player_ = api_->libvlc_media_player_new(instance.get());
+    if (!player_) {
+        const char* msg = api_->libvlc_errmsg();
+        throw EngineError(msg && *msg ? msg : "libvlc_media_player_new no pudo crear el reproductor");
+    }
+}
+
+VlcPlayer::~VlcPlayer() {
+    if (player_) api_->libvlc_media_player_release(player_);
+}
+
+void VlcPlayer::set_location(const std::string& location) {
+    libvlc_media_t* raw = is_stream_address(location)
+                              ? api_->libvlc_media_new_location(instance_.get(), location.c_str())
+                              : api_->libvlc_media_new_path(instance_.get(), location.c_str());
+    // The player keeps its own reference; ours goes with `media`.
+    VlcMedia media(api_, raw);
+    api_->libvlc_media_player_set_media(player_, media.get());
+}
+
+bool VlcPlayer::has_media() const {
+    return static_cast<bool>(VlcMedia(api_, api_->libvlc_media_player_get_media(player_)));
+}
+
+std::optional<NowPlayingMeta> VlcPlayer::meta() const {
+    VlcMedia media(api_, api_->libvlc_media_player_get_media(player_));
+    if (!media) return std::nullopt;
+    return NowPlayingMeta{media.meta(libvlc_meta_NowPlaying), media.meta(libvlc_meta_Title),
+                          media.meta(libvlc_meta_Artist)};
+}
+
+void VlcPlayer::play() { api_->libvlc_media_player_play(player_); }
+void VlcPlayer::pause() { api_->libvlc_media_player_pause(player_); }
+void VlcPlayer::stop() { api_->libvlc_media_player_stop(player_); }
+bool VlcPlayer::is_playing() const { return api_->libvlc_media_player_is_playing(player_) != 0; }
+float VlcPlayer::position() const { return api_->libvlc_media_player_get_position(player_); }
+void VlcPlayer::set_position(float f) { api_->libvlc_media_player_set_position(player_, f); }
+libvlc_state_t VlcPlayer::state() const { return api_->libvlc_media_player_get_state(player_); }
+libvlc_time_t VlcPlayer::length() const { return api_->libvlc_media_player_get_length(player_); }
+libvlc_time_t VlcPlayer::time() const { return api_->libvlc_media_player_get_time(player_); }
+void VlcPlayer::set_time(libvlc_time_t ms) { api_->libvlc_media_player_set_time(player_, ms); }
+void VlcPlayer::set_volume(int percent) { api_->libvlc_audio_set_volume(player_, percent); }
+int VlcPlayer::volume() const { return api_->libvlc_audio_get_volume(player_); }
+
+void VlcPlayer::set_window(std::uintptr_t handle) {
+#if defined(_WIN32)
+    api_->libvlc_media_player_set_hwnd(player_, reinterpret_cast<void*>(handle));
+#elif defined(__APPLE__)
+    api_->libvlc_media_player_set_nsobject(player_, reinterpret_cast<void*>(handle));
+#else
+    api_->libvlc_media_player_set_xwindow(player_, static_cast<uint32_t>(handle));
+#endif
+}
+
+}  // namespace orvane::player

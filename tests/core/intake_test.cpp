@@ -1,0 +1,110 @@
+// Folder scans on real folders and M3U lists.
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "player/intake.h"
+
+namespace fs = std::filesystem;
+using orvane::PathStyle;
+
+namespace {
+
+class TempTree : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("orvane-intake-" + std::to_string(std::random_device{}()));
+        fs::create_directories(root_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(root_ / "locked", fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root_, ec);
+    }
+    void touch(const fs::path& rel, const std::string& content = "") {
+        fs::create_directories((root_ / rel).parent_path());
+        std::ofstream(root_ / rel, std::ios::binary) << content;
+    }
+    std::string at(const std::string& rel) const { return (root_ / rel).string(); }
+    fs::path root_;
+};
+
+TEST_F(TempTree, FolderScanSortsByCodePointAcrossSubfolders) {
+    for (const char* f : {"b.mp3", "A.mp3", "notes.txt", "Sub/c.mp3", "sub2/d.MP3", "Sub/list.m3u",
+                          "Sub/deep/e.FLAC", "x.mpeg", "y.mp3.bak"}) {
+        touch(f);
+    }
+    const std::string m = root_.string();
+    EXPECT_EQ(orvane::scan_media_folder(m),
+              (std::vector<std::string>{m + "/A.mp3", m + "/Sub/c.mp3", m + "/Sub/deep/e.FLAC",
+                                        m + "/b.mp3", m + "/sub2/d.MP3", m + "/x.mpeg"}));
+}
+
+TEST_F(TempTree, FolderScanLinksAndUnlistableFolders) {
+    touch("real/song.wav");
+    touch("outside.mkv");
+    fs::create_directory_symlink(root_ / "real", root_ / "dirlink");
+    fs::create_symlink(root_ / "outside.mkv", root_ / "real/filelink.mkv");
+    fs::create_symlink(root_ / "missing.mp3", root_ / "real/broken.mp3");
+    touch("locked/hidden.mp3");
+    fs::permissions(root_ / "locked", fs::perms::none);
+    const bool root_user = fs::exists(root_ / "locked/hidden.mp3");  // root reads anyway
+
+    auto found = orvane::scan_media_folder(root_.string());
+    std::vector<std::string> expected{at("outside.mkv"), at("real/filelink.mkv"), at("real/song.wav")};
+    if (root_user) expected.insert(expected.begin(), at("locked/hidden.mp3"));
+    EXPECT_EQ(found, expected);
+}
+
+TEST_F(TempTree, FolderScanOfAMissingFolderIsEmpty) {
+    EXPECT_TRUE(orvane::scan_media_folder(at("nope")).empty());
+}
+
+TEST(M3u, LinesTrimmedSkippedAndJoined) {
+    const std::string list =
+        "#EXTM3U\r\n#EXTINF:123,Artista - Tema\r\n  song.mp3 \t\r\n\r\nhttp://radio.example/live\n"
+        "sub/x.ogg\rHTTP://caps.example/a\nrtsp://cam.example/s\n/abs/y.mp3\n\xC2\xA0\xE3\x80\x80z.mp3\xE2\x80\x83";
+    EXPECT_EQ(orvane::m3u_locations(list, "/L/list.m3u", PathStyle::Posix),
+              (std::vector<std::string>{"/L/song.mp3", "http://radio.example/live", "/L/sub/x.ogg",
+                                        "/L/HTTP://caps.example/a", "/L/rtsp://cam.example/s",
+                                        "/abs/y.mp3", "/L/z.mp3"}));
+}
+
+TEST(M3u, WindowsAbsoluteForms) {
+    const std::string list = "C:\\a.mp3\nC:/b.mp3\n\\\\srv\\c.mp3\n/d.mp3\nsub\\e.mp3\nf:g.mp3\n";
+    EXPECT_EQ(orvane::m3u_locations(list, "D:\\L\\list.m3u", PathStyle::Windows),
+              (std::vector<std::string>{"C:\\a.mp3", "C:/b.mp3", "\\\\srv\\c.mp3", "/d.mp3",
+                                        "D:\\L\\sub\\e.mp3", "D:\\L\\f:g.mp3"}));
+}
+
+TEST(M3u, ByteOrderMarkAndInvalidBytesAreDropped) {
+    const std::string list = "\xEF\xBB\xBFuno.mp3\nd\xFF" "os.mp3\n\xC3(tres.mp3\n";
+    EXPECT_EQ(orvane::m3u_locations(list, "/L/x.m3u", PathStyle::Posix),
+              (std::vector<std::string>{"/L/uno.mp3", "/L/dos.mp3", "/L/(tres.mp3"}));
+}
+
+TEST_F(TempTree, ReadM3uReportsAnUnreadableList) {
+    std::vector<std::string> got;
+    EXPECT_THROW(orvane::read_m3u(at("missing.m3u"), [&](std::string s) { got.push_back(s); }),
+                 orvane::M3uError);
+    EXPECT_TRUE(got.empty());
+    touch("ok.m3u", "a.mp3\n");
+    orvane::read_m3u(at("ok.m3u"), [&](std::string s) { got.push_back(s); });
+    EXPECT_EQ(got, std::vector<std::string>{at("a.mp3")});
+}
+
+TEST(Intake, ExtensionsAndKinds) {
+    EXPECT_TRUE(orvane::has_media_extension("X.MPEG"));
+    EXPECT_FALSE(orvane::has_media_extension("x.ogg"));
+    EXPECT_TRUE(orvane::is_m3u_path("/a/L.M3U"));
+    EXPECT_FALSE(orvane::is_m3u_path("/a/l.m3u8"));
+    EXPECT_TRUE(orvane::is_stream_address("https://x/y"));
+    EXPECT_TRUE(orvane::is_stream_address("rtsp://x"));
+    EXPECT_FALSE(orvane::is_stream_address("/home/a://b"));
+    EXPECT_FALSE(orvane::is_stream_address("C:\\a.mp3"));
+    EXPECT_FALSE(orvane::is_stream_address(""));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The main window with the real engine: construction, layout, intake and
+// play_index, and video drawn into the panel.
+#include <filesystem>
+#include <fstream>
+
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+
+#include "gui/support/gui_test.h"
+#include "player/gui/media_player_frame.h"
+#include "player/gui/talvik_playlist.h"
+
+using namespace orvane::test;
+
+namespace {
+
+// Every window a test makes goes when the test ends.
+struct FrameGuard {
+    explicit FrameGuard(MediaPlayerFrame* f) : frame(f) {}
+    ~FrameGuard() {
+        frame->get_player().stop();
+        frame->Destroy();
+        run_for(50ms);
+    }
+    MediaPlayerFrame* operator->() const { return frame; }
+    MediaPlayerFrame* frame;
+};
+
+std::vector<std::string> rows(const TalvikPlaylist& list) {
+    std::vector<std::string> out;
+    for (long i = 0; i < list.count(); ++i) out.push_back(list.location(i));
+    return out;
+}
+
+TEST(MainWindow, FreshWindowState) {
+    FrameGuard f(new MediaPlayerFrame());
+    EXPECT_EQ(f->GetTitle(), "Orvane Media Player");
+    EXPECT_EQ(f->GetSize(), wxSize(1100, 750));
+    EXPECT_EQ(f->get_playlist()->count(), 0);
+    EXPECT_EQ(f->get_current_index(), -1);
+    EXPECT_EQ(f->get_timeslider()->GetValue(), 0);
+    EXPECT_EQ(f->get_timeslider()->GetMax(), 1000);
+    EXPECT_EQ(f->get_vol_slider()->GetValue(), 70);
+    EXPECT_EQ(f->get_vol_label()->GetLabel(), "Vol: 70%");
+    EXPECT_FALSE(f->get_shuffle_btn()->GetValue());
+    EXPECT_EQ(f->get_repeat_btn()->GetLabel(), wxString::FromUTF8("Activar Repetición"));
+    EXPECT_EQ(f->get_playlist()->GetColumnCount(), 2);
+    wxListItem col;
+    col.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
+    ASSERT_TRUE(f->get_playlist()->GetColumn(1, col));
+    EXPECT_EQ(col.GetText(), "Ruta");
+    EXPECT_EQ(col.GetWidth(), 0);
+    EXPECT_TRUE(f->get_playlist()->HasFlag(wxLC_SINGLE_SEL));
+}
+
+TEST(MainWindow, LayoutGivesExtraSpaceToTheVideoArea) {
+    FrameGuard f(new MediaPlayerFrame());
+    f->Show();
+    run_for(200ms);
+    const wxSize list_before = f->get_playlist()->GetSize();
+    const wxSize video_before = f->get_video_panel()->GetSize();
+    const wxSize client_before = f->GetClientSize();
+    f->SetSize(wxSize(1300, 850));
+    ASSERT_TRUE(run_until([&] { return f->get_video_panel()->GetSize() != video_before; }, 3s));
+    run_for(100ms);
+    const wxSize grown = f->GetClientSize() - client_before;
+    ASSERT_GT(grown.GetWidth(), 0);
+    ASSERT_GT(grown.GetHeight(), 0);
+    EXPECT_EQ(f->get_playlist()->GetSize().GetWidth(), list_before.GetWidth());
+    EXPECT_EQ(f->get_video_panel()->GetSize().GetWidth(), video_before.GetWidth() + grown.GetWidth());
+    // The control bar keeps its height: the video area takes it all.
+    EXPECT_EQ(f->get_video_panel()->GetSize().GetHeight(), video_before.GetHeight() + grown.GetHeight());
+    EXPECT_EQ(f->get_playlist()->GetSize().GetHeight(), list_before.GetHeight() + grown.GetHeight());
+}
+
+TEST(MainWindow, PlayIndexSetsTitleSelectionAndIndexAndIgnoresOutOfRange) {
+    FrameGuard f(new MediaPlayerFrame());
+    f->add_to_playlist(media("tone1.wav"));
+    f->add_to_playlist(media("tone2.wav"));
+    f->play_index(1);
+    EXPECT_EQ(f->GetTitle(), "Orvane Media Player - tone2.wav");
+    EXPECT_EQ(f->get_current_index(), 1);
+    EXPECT_EQ(f->get_playlist()->selected_row(), 1);
+    for (long bad : {-1L, 2L}) {
+        f->play_index(bad);
+        EXPECT_EQ(f->GetTitle(), "Orvane Media Player - tone2.wav");
+        EXPECT_EQ(f->get_current_index(), 1);
+        EXPECT_EQ(f->get_playlist()->selected_row(), 1);
+    }
+    EXPECT_TRUE(run_until([&] { return f->get_player().is_playing(); }));
+}
+
+TEST(MainWindow, PlayManualUrlAppendsOneRowEvenForListsAndEmptyText) {
+    FrameGuard f(new MediaPlayerFrame());
+    f->PlayManualURL("http://127.0.0.1:9/lista.m3u");
+    EXPECT_EQ(f->GetTitle(), "Orvane Media Player - lista.m3u");
+    f->PlayManualURL("");
+    EXPECT_EQ(f->get_playlist()->count(), 2);
+    EXPECT_EQ(f->get_playlist()->name(1), "");
+    EXPECT_EQ(f->GetTitle(), "Orvane Media Player - ");
+    EXPECT_EQ(f->get_current_index(), 1);
+}
+
+TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
+    TempDir dir;
+    const auto folder = dir.path() / "M";
+    std::filesystem::create_directories(folder / "Sub");
+    for (const char* n : {"b.mp3", "A.mp3", "Sub/c.mp3", "notes.txt"}) std::ofstream(folder / n) << "x";
+    std::ofstream(dir.path() / "l.m3u") << "#EXTM3U\nuno.mp3\nhttp://127.0.0.1:9/live\n";
+    const std::string a = media("tone1.wav");
+    FrameGuard f(new MediaPlayerFrame({a, dir.str() + "/missing.mp3", folder.string(),
+                                       dir.str() + "/l.m3u"}));
+    const std::string m = folder.string();
+    EXPECT_EQ(rows(*f->get_playlist()),
+              (std::vector<std::string>{a, m + "/A.mp3", m + "/Sub/c.mp3", m + "/b.mp3",
+                                        dir.str() + "/uno.mp3", "http://127.0.0.1:9/live"}));
+    EXPECT_EQ(f->get_current_index(), 0);
+    EXPECT_EQ(f->GetTitle(), "Orvane Media Player - tone1.wav");
+}
+
+TEST(MainWindow, UnreadableListWritesTheDiagnosticLine) {
+    FrameGuard f(new MediaPlayerFrame());
+    testing::internal::CaptureStdout();
+    f->add_to_playlist("/nonexistent/folder/x.m3u");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Error al leer M3U: ", 0), 0u) << out;
+    EXPECT_EQ(f->get_playlist()->count(), 0);
+}
+
+// A real video drawn by the engine into the panel: the panel's pixels on
+// screen stop being plain black.
+TEST(MainWindow, VideoDrawsIntoThePanel) {
+    FrameGuard f(new MediaPlayerFrame({media("video.mp4")}));
+    f->Show();
+    ASSERT_TRUE(run_until([&] { return f->get_player().is_playing() && f->get_player().time() > 500; }, 20s));
+    const wxRect area = f->get_video_panel()->GetScreenRect();
+    bool colourful = false;
+    run_until(
+        [&] {
+            wxScreenDC screen;
+            wxBitmap shot(area.width, area.height);
+            wxMemoryDC mem(shot);
+            mem.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+            mem.SelectObject(wxNullBitmap);
+            const wxImage img = shot.ConvertToImage();
+            int bright = 0;
+            for (int y = 0; y < img.GetHeight(); y += 8) {
+                for (int x = 0; x < img.GetWidth(); x += 8) {
+                    if (img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) > 150) ++bright;
+                }
+            }
+            colourful = bright > 100;
+            return colourful;
+        },
+        10s);
+    EXPECT_TRUE(colourful) << "no video pixels in the panel";
+}
+
+}  // namespace
