@@ -65,6 +65,13 @@ std::string installer_file_name(std::string_view address, PathStyle style) {
     return "talvik_setup.exe";
 }
 
+std::string signature_address(std::string_view address) {
+    // The authority cannot hold "?" or "#", so the first of either ends the path.
+    const std::size_t end = std::min(address.find('?'), address.find('#'));
+    if (end == std::string_view::npos) return std::string(address) + ".minisig";
+    return std::string(address.substr(0, end)) + ".minisig" + std::string(address.substr(end));
+}
+
 std::optional<int> progress_percent(std::uint64_t blocks, std::uint64_t block_size,
                                     std::int64_t total_length) {
     if (total_length <= 0) return std::nullopt;

@@ -47,6 +47,10 @@ UpdateCheck judge_descriptor(std::string_view body, std::string_view current);
 // "setup.exe?x=1" gets the fallback name.
 std::string installer_file_name(std::string_view address, PathStyle style = native_path_style());
 
+// Where the installer's detached signature lies: the download address with
+// ".minisig" added to its path, before any query or fragment.
+std::string signature_address(std::string_view address);
+
 // Size of the blocks the installer is written in.
 inline constexpr std::uint64_t DOWNLOAD_BLOCK_SIZE = 8192;
 

@@ -106,6 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"NoSlashAtAll", "setup_2.3.exe", PathStyle::Posix, "setup_2.3.exe"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST(SignatureAddress, AddsSuffixToThePathBeforeAnyQuery) {
+    using orvane::online::signature_address;
+    EXPECT_EQ(signature_address("https://h/sw/setup_2.3.exe"), "https://h/sw/setup_2.3.exe.minisig");
+    EXPECT_EQ(signature_address("https://h/setup.exe?v=2.3&x=/y"),
+              "https://h/setup.exe.minisig?v=2.3&x=/y");
+    EXPECT_EQ(signature_address("https://h/setup.exe#part?x"), "https://h/setup.exe.minisig#part?x");
+}
+
 TEST(ProgressPercent, NothingWithoutALength) {
     EXPECT_EQ(progress_percent(3, DOWNLOAD_BLOCK_SIZE, -1), std::nullopt);
     EXPECT_EQ(progress_percent(3, DOWNLOAD_BLOCK_SIZE, 0), std::nullopt);
