@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs every benchmark under a private display and network namespace.
+# Usage: scripts/run-bench.sh [BUILD_DIR]
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build}
+export ORVANE_SERVER_BASE=https://127.0.0.1:9
+for b in "$build"/bench/*; do
+    [ -x "$b" ] && [ -f "$b" ] || continue
+    echo "==> $(basename "$b")"
+    tests/support/with-xvfb tests/support/netns-run "$b"
+done
+for s in bench/*.sh bench/*.py; do
+    [ -f "$s" ] || continue
+    echo "==> $s"
+    BUILD="$build" tests/support/with-xvfb tests/support/netns-run sh -c 'case "$0" in *.py) exec python3 "$0";; *) exec sh "$0";; esac' "$s"
+done
