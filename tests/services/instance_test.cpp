@@ -1,0 +1,440 @@
+// The single-instance probe, forward and listener over real loopback
+// sockets. The test process has a network namespace of its own, so the
+// instance port is free at the start.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/constants.h"
+#include "app/handoff.h"
+#include "app/service/instance_client.h"
+#include "app/service/instance_server.h"
+#include "app/service/loopback_socket.h"
+#include "platform/platform.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using orvane::app::LoopbackSocket;
+using Paths = std::vector<std::string>;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr uid_t OTHER_UID = 65534;  // "nobody"; no account is needed to act as it
+
+// What a listener hands out; shared with the listener's thread, which is
+// never stopped and so may outlive the test that started it.
+class Recorder {
+public:
+    orvane::app::HandoffPost post() {
+        return [self = state_](Paths paths) {
+            std::lock_guard lock(self->mutex);
+            self->posts.push_back(std::move(paths));
+            self->changed.notify_all();
+        };
+    }
+    orvane::app::DiagnosticSink sink() {
+        return [self = state_](const std::string& line) {
+            std::lock_guard lock(self->mutex);
+            self->lines.push_back(line);
+            self->changed.notify_all();
+        };
+    }
+    // Waits until at least `n` posts (or lines) arrived; returns them all.
+    std::vector<Paths> posts(std::size_t n, std::chrono::milliseconds timeout = 5s) {
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait_for(lock, timeout, [&] { return state_->posts.size() >= n; });
+        return state_->posts;
+    }
+    std::vector<std::string> lines(std::size_t n, std::chrono::milliseconds timeout = 5s) {
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait_for(lock, timeout, [&] { return state_->lines.size() >= n; });
+        return state_->lines;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<Paths> posts;
+        std::vector<std::string> lines;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+std::uint16_t unused_port() {
+    LoopbackSocket s = LoopbackSocket::open_tcp();
+    s.bind(0);
+    return s.local_port();
+}
+
+bool can_bind(std::uint16_t port) {
+    try {
+        LoopbackSocket s = LoopbackSocket::open_tcp();
+        s.bind(port);
+        return true;
+    } catch (const orvane::platform::SystemError&) {
+        return false;
+    }
+}
+
+LoopbackSocket connect_to(std::uint16_t port) {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    for (;;) {
+        try {
+            LoopbackSocket s = LoopbackSocket::open_tcp();
+            s.connect(port);
+            return s;
+        } catch (const orvane::platform::SystemError&) {
+            // Bound but not yet listening.
+            if (std::chrono::steady_clock::now() > end) throw;
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+}
+
+// Sends like a second launch does, and waits for the listener to close.
+void send_message(std::uint16_t port, const std::string& message) {
+    LoopbackSocket s = connect_to(port);
+    s.send_once(message);
+    try {
+        s.shutdown_send();
+        s.set_read_timeout(10s);
+        EXPECT_EQ(s.receive_once(16), "") << "the listener never writes back";
+    } catch (const orvane::platform::SystemError&) {
+        // Closed with a reset (it does so with unread bytes left): just as good.
+    }
+}
+
+// Starts a listener on a port of its own and waits until it holds it.
+std::uint16_t start_listener(Recorder& rec) {
+    const std::uint16_t port = unused_port();
+    orvane::app::start_instance_server(rec.post(), rec.sink(), port);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (can_bind(port) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    return port;
+}
+
+// Runs `body` in a child process acting as another user; returns its status.
+int as_other_user(const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setresgid(OTHER_UID, OTHER_UID, OTHER_UID) != 0 ||
+            setresuid(OTHER_UID, OTHER_UID, OTHER_UID) != 0) {
+            _exit(3);
+        }
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+#define SKIP_UNLESS_ROOT()                                                                    \
+    if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root; not run as root"
+
+constexpr const char* PREFIX = "Error en el servidor de instancia: ";
+
+// ---- listener ------------------------------------------------------------
+
+TEST(InstanceListener, PostsEachMessageAsItsPathListInOrder) {
+    Recorder rec;
+    const std::uint16_t port = start_listener(rec);
+
+    send_message(port, "/m/a.mp3|/m/b c.mp3||/m/ñ.mp3");
+    send_message(port, "|");
+    send_message(port, "/m/otra.wav");
+
+    EXPECT_EQ(rec.posts(3), (std::vector<Paths>{{"/m/a.mp3", "/m/b c.mp3", "", "/m/ñ.mp3"},
+                                                {"", ""},
+                                                {"/m/otra.wav"}}));
+    EXPECT_THAT(rec.lines(0, 0ms), testing::IsEmpty());
+}
+
+TEST(InstanceListener, ReadsAtMostTheSizeLimitFromOneConnection) {
+    Recorder rec;
+    const std::uint16_t port = start_listener(rec);
+    const std::string whole = std::string(4090, 'a') + "|/bcdefgh|/lost";
+
+    send_message(port, whole);
+
+    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{std::string(4090, 'a'), "/bcde"}}));
+}
+
+// Each bad connection gets one diagnostic line (or none) and the listener
+// then still takes a hand-off.
+struct BadConnection {
+    const char* name;
+    std::function<void(std::uint16_t port)> send;
+    const char* diagnostic;  // nullptr: none expected
+};
+
+void PrintTo(const BadConnection& c, std::ostream* os) { *os << c.name; }
+
+class InstanceListenerSurvives : public testing::TestWithParam<BadConnection> {};
+
+TEST_P(InstanceListenerSurvives, ABadConnectionAndTakesTheNextHandoff) {
+    Recorder rec;
+    const std::uint16_t port = start_listener(rec);
+
+    GetParam().send(port);
+    send_message(port, "/m/despues.mp3");
+
+    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/despues.mp3"}}));
+    const auto lines = rec.lines(1, 500ms);
+    if (GetParam().diagnostic) {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0], StartsWith(PREFIX));
+        EXPECT_THAT(lines[0], HasSubstr(GetParam().diagnostic));
+    } else {
+        EXPECT_THAT(lines, testing::IsEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstanceListenerSurvives,
+    testing::Values(
+        BadConnection{"ClosedWithoutSending",
+                      [](std::uint16_t port) { send_message(port, ""); }, nullptr},
+        BadConnection{"NotUtf8", [](std::uint16_t port) { send_message(port, "/m/\xff\xfe"); },
+                      "UTF-8"},
+        BadConnection{"SizeLimitCutsACharacter",
+                      [](std::uint16_t port) {
+                          send_message(port, std::string(4095, 'a') + "é|/b");
+                      },
+                      "UTF-8"},
+        // Left open and silent: the hand-off queued behind it still goes
+        // through once the read gives up.
+        BadConnection{"Silent",
+                      [](std::uint16_t port) {
+                          auto silent = std::make_shared<LoopbackSocket>(connect_to(port));
+                          std::thread([silent] {
+                              std::this_thread::sleep_for(orvane::app::HANDOFF_READ_TIMEOUT + 2s);
+                          }).detach();
+                      },
+                      "a tiempo"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST(InstanceListener, SenderGoneBeforeItWasCheckedIsRefused) {
+    Recorder rec;
+    const std::uint16_t port = start_listener(rec);
+    // Keep the listener busy reading a first connection while a second one
+    // sends and closes, so that nobody can tell any more whose it was.
+    LoopbackSocket first = connect_to(port);
+    {
+        LoopbackSocket gone = connect_to(port);
+        gone.send_once("/m/x.mp3");
+        gone.close();
+    }
+    std::this_thread::sleep_for(100ms);
+    first.send_once("/m/primero.mp3");
+    first.shutdown_send();
+
+    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/primero.mp3"}}));
+    const auto lines = rec.lines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], StartsWith(PREFIX));
+    EXPECT_THAT(lines[0], HasSubstr("cerró"));
+    send_message(port, "/m/despues.mp3");
+    EXPECT_EQ(rec.posts(2).size(), 2u);
+}
+
+TEST(InstanceListener, ConnectionFromAnotherUserIsClosedUnread) {
+    SKIP_UNLESS_ROOT();
+    Recorder rec;
+    const std::uint16_t port = start_listener(rec);
+
+    EXPECT_EQ(as_other_user([port] {
+                  LoopbackSocket s = LoopbackSocket::open_tcp();
+                  s.connect(port);
+                  s.send_once("/m/ajeno.mp3");
+                  s.shutdown_send();
+                  s.set_read_timeout(10s);
+                  try {
+                      s.receive_once(16);
+                  } catch (const orvane::app::ConnectionError&) {
+                  }
+              }),
+              0);
+    send_message(port, "/m/propio.mp3");
+
+    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/propio.mp3"}}));
+    const auto lines = rec.lines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], StartsWith(PREFIX));
+    EXPECT_THAT(lines[0], HasSubstr("otro usuario"));
+}
+
+TEST(InstanceListener, PortTakenEndsTheListenerWithOneLine) {
+    Recorder rec;
+    const std::uint16_t port = unused_port();
+    {
+        LoopbackSocket holder = LoopbackSocket::open_tcp();
+        holder.bind(port);
+        orvane::app::start_instance_server(rec.post(), rec.sink(), port);
+        const auto lines = rec.lines(1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0], StartsWith(std::string(PREFIX) + "bind: "));
+    }
+    // Given up for good: the freed port is not taken up again.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(can_bind(port));
+}
+
+TEST(InstanceListener, LeavesThePortBindableAfterServingConnections) {
+    // A served or refused connection must not linger on the listener's
+    // port, or the next run could not bind it once this one has ended.
+    Recorder rec;
+    const std::uint16_t port = start_listener(rec);
+    send_message(port, "/m/a.mp3");
+    LoopbackSocket silent = connect_to(port);
+    silent.set_read_timeout(orvane::app::HANDOFF_READ_TIMEOUT + 2s);
+    try {
+        silent.receive_once(16);  // until the listener has given up on it
+    } catch (const orvane::app::ConnectionError&) {
+    }
+    silent.close();
+    ASSERT_EQ(rec.posts(1).size(), 1u);
+
+    std::this_thread::sleep_for(100ms);
+    std::ifstream table("/proc/net/tcp");
+    char own_address[16];
+    std::snprintf(own_address, sizeof own_address, "0100007F:%04X", port);
+    std::string line;
+    std::vector<std::string> on_port;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local == own_address && state != "0A") on_port.push_back(line);  // 0A: listening
+    }
+    EXPECT_THAT(on_port, testing::IsEmpty());
+}
+
+// ---- sender check ----------------------------------------------------------
+
+TEST(PeerIsSameUser, TellsOwnFromOtherUsersAndRefusesToGuess) {
+    LoopbackSocket listener = LoopbackSocket::open_tcp();
+    listener.bind(0);
+    listener.listen(5);
+    const std::uint16_t port = listener.local_port();
+
+    LoopbackSocket own = connect_to(port);
+    LoopbackSocket own_side = listener.accept();
+    EXPECT_TRUE(orvane::platform::peer_is_same_user(own_side.handle()));
+
+    own.close();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_THROW(orvane::platform::peer_is_same_user(own_side.handle()),
+                 orvane::platform::SystemError);
+
+    if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root; not run as root";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setresuid(OTHER_UID, OTHER_UID, OTHER_UID) != 0) _exit(3);
+        LoopbackSocket s = LoopbackSocket::open_tcp();
+        s.connect(port);
+        char c = 0;
+        (void)!read(ready[0], &c, 1);  // keep the socket until the parent looked
+        _exit(0);
+    }
+    LoopbackSocket other_side = listener.accept();
+    EXPECT_FALSE(orvane::platform::peer_is_same_user(other_side.handle()));
+    (void)!write(ready[1], "x", 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// ---- probe and forward on the instance port --------------------------------
+
+TEST(InstanceProbe, FreePortMeansNoInstanceAndStaysFree) {
+    ASSERT_TRUE(can_bind(orvane::INSTANCE_PORT));
+    EXPECT_FALSE(orvane::app::another_instance_running());
+    EXPECT_TRUE(can_bind(orvane::INSTANCE_PORT));
+}
+
+TEST(InstanceProbe, AnySocketOnThePortMeansAnInstance) {
+    LoopbackSocket holder = LoopbackSocket::open_tcp();
+    holder.bind(orvane::INSTANCE_PORT);  // bound only, not even listening
+    EXPECT_TRUE(orvane::app::another_instance_running());
+}
+
+class InstanceForward : public testing::Test {
+protected:
+    void SetUp() override {
+        listener = LoopbackSocket::open_tcp();
+        listener.bind(orvane::INSTANCE_PORT);
+        listener.listen(5);
+    }
+    bool connection_waiting(std::chrono::milliseconds within) {
+        pollfd p{static_cast<int>(listener.handle()), POLLIN, 0};
+        return poll(&p, 1, static_cast<int>(within.count())) == 1;
+    }
+    LoopbackSocket listener;
+};
+
+TEST_F(InstanceForward, SendsOneMessageAndStaysUntilTheInstanceCloses) {
+    std::thread launch([] { orvane::app::forward_paths({"/m/a.mp3", "/m/b|c.mp3"}); });
+
+    LoopbackSocket conn = listener.accept();
+    // Still open, so the instance can tell who sent it.
+    EXPECT_TRUE(orvane::platform::peer_is_same_user(conn.handle()));
+    conn.set_read_timeout(5s);
+    EXPECT_EQ(conn.receive_once(orvane::app::HANDOFF_MAX_BYTES), "/m/a.mp3|/m/b|c.mp3");
+    EXPECT_EQ(conn.receive_once(16), "") << "one write, then the end of the stream";
+
+    const auto closed = std::chrono::steady_clock::now();
+    conn.close();
+    launch.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
+}
+
+TEST_F(InstanceForward, NoArgumentsSendNothing) {
+    orvane::app::forward_paths({});
+    EXPECT_FALSE(connection_waiting(300ms));
+}
+
+TEST_F(InstanceForward, GivesUpOnAHolderThatNeverAnswers) {
+    // Nobody accepts: the connection sits in the queue.
+    const auto start = std::chrono::steady_clock::now();
+    orvane::app::forward_paths({"/m/a.mp3"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, orvane::app::FORWARD_WAIT - 100ms);
+    EXPECT_LT(took, orvane::app::FORWARD_WAIT + 2s);
+}
+
+TEST(InstanceForwardFailures, AreIgnored) {
+    ASSERT_TRUE(can_bind(orvane::INSTANCE_PORT));
+    orvane::app::forward_paths({"/m/a.mp3"});  // refused: nobody there
+
+    LoopbackSocket listener = LoopbackSocket::open_tcp();
+    listener.bind(orvane::INSTANCE_PORT);
+    listener.listen(5);
+    std::thread launch([] { orvane::app::forward_paths({std::string(100000, 'x')}); });
+    listener.accept().abort();  // reset under a write bigger than the buffers
+    launch.join();
+    SUCCEED() << "no SIGPIPE, nothing thrown";
+}
+
+}  // namespace
