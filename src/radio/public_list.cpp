@@ -72,7 +72,8 @@ std::vector<Station> parse_public_list(std::string_view text) {
 
 #ifdef _WIN32
 // Windows builds carry no ICU: the system's invariant lower-casing, which
-// maps each UTF-16 unit to one.
+// maps each UTF-16 unit to one. The full mapping has one unconditional
+// one-to-many lower case, U+0130 to "i" U+0307, which is spelt out here.
 std::string unicode_lower(std::string_view text) {
     std::wstring wide;
     for (std::size_t pos = 0; pos < text.size();) {
@@ -82,7 +83,10 @@ std::string unicode_lower(std::string_view text) {
             continue;
         }
         const char32_t c = utf8_decode_at(text, pos);
-        if (c >= 0x10000) {
+        if (c == 0x130) {
+            wide += L'i';
+            wide += static_cast<wchar_t>(0x307);
+        } else if (c >= 0x10000) {
             wide += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
             wide += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
@@ -92,8 +96,8 @@ std::string unicode_lower(std::string_view text) {
     }
     if (wide.empty()) return {};
     std::wstring lowered(wide.size(), L'\0');
-    const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(),
-                                static_cast<int>(wide.size()), lowered.data(),
+    const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING,
+                                wide.data(), static_cast<int>(wide.size()), lowered.data(),
                                 static_cast<int>(lowered.size()), nullptr, nullptr, 0);
     lowered.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     std::string out;
