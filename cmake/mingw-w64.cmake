@@ -20,9 +20,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Unicode Win32 entry points throughout, and Windows 10 as the oldest target
 # (LCMapStringEx, GetExtendedTcpTable).
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-# The compiler's runtime (libstdc++, libgcc, winpthread) is linked in, so an
-# executable runs from any folder without MinGW's DLLs beside it.
+# The compiler's runtime (libstdc++, libgcc, winpthread) is linked in, so a
+# program or library runs from any folder without MinGW's DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
 find_program(ORVANE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(ORVANE_WINE)

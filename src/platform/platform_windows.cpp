@@ -18,6 +18,7 @@
 #include <cwctype>
 #include <memory>
 
+#include "platform/windows_peer.h"
 #include "platform/windows_text.h"
 
 namespace orvane::platform {
@@ -127,46 +128,6 @@ std::vector<unsigned char> token_user_sid(HANDLE process) {
     return std::vector<unsigned char>(bytes, bytes + length);
 }
 
-// The process that owns the far end of a loopback connection: the table row
-// whose local end is our peer's address and whose remote end is ours.
-DWORD loopback_peer_pid(SOCKET s) {
-    sockaddr_in local{}, peer{};
-    int local_len = sizeof local, peer_len = sizeof peer;
-    if (::getsockname(s, reinterpret_cast<sockaddr*>(&local), &local_len) != 0) {
-        throw_wsa_error("getsockname");
-    }
-    if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) {
-        throw_wsa_error("getpeername");
-    }
-    if (local.sin_family != AF_INET || peer.sin_family != AF_INET) {
-        throw SystemError("la conexión no es TCP sobre IPv4");
-    }
-    std::vector<unsigned char> table;
-    DWORD size = 0;
-    DWORD rc = ERROR_INSUFFICIENT_BUFFER;
-    // The table can grow between the two calls; ask again until it fits.
-    for (int attempt = 0; attempt < 8 && rc == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
-        table.resize(size + 16 * sizeof(MIB_TCPROW_OWNER_PID));
-        size = static_cast<DWORD>(table.size());
-        rc = ::GetExtendedTcpTable(table.data(), &size, FALSE, AF_INET,
-                                   TCP_TABLE_OWNER_PID_CONNECTIONS, 0);
-    }
-    if (rc != NO_ERROR) throw_error_code("GetExtendedTcpTable", rc);
-    const auto* rows = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(table.data());
-    for (DWORD i = 0; i < rows->dwNumEntries; ++i) {
-        const MIB_TCPROW_OWNER_PID& row = rows->table[i];
-        // Ports sit in the low 16 bits of the DWORD, in network order, like
-        // sin_port.
-        if (row.dwLocalAddr == peer.sin_addr.s_addr &&
-            static_cast<u_short>(row.dwLocalPort) == peer.sin_port &&
-            row.dwRemoteAddr == local.sin_addr.s_addr &&
-            static_cast<u_short>(row.dwRemotePort) == local.sin_port) {
-            return row.dwOwningPid;
-        }
-    }
-    throw SystemError("no se encontró el proceso del remitente en la tabla de conexiones");
-}
-
 }  // namespace
 
 // ---- process environment -------------------------------------------------
@@ -258,10 +219,13 @@ std::string drive_current_dir(char drive_letter) {
     // "D:" alone resolves to the folder that the system keeps current for
     // that drive (the drive's root when none has been set).
     const wchar_t drive[] = {static_cast<wchar_t>(c), L':', L'\0'};
-    const auto dir = grow_until_fits([&](wchar_t* buffer, DWORD size) {
+    auto dir = grow_until_fits([&](wchar_t* buffer, DWORD size) {
         return ::GetFullPathNameW(drive, size, buffer, nullptr);
     });
-    return dir ? narrow(*dir) : std::string();
+    if (!dir) return {};
+    // Some systems end the answer with a separator; a root ("D:\") keeps it.
+    while (dir->size() > 3 && (dir->back() == L'\\' || dir->back() == L'/')) dir->pop_back();
+    return narrow(*dir);
 }
 
 // ---- shared libraries ----------------------------------------------------
@@ -438,8 +402,48 @@ std::shared_ptr<void> verify_code_signature(const std::string& path,
 
 // ---- sockets -----------------------------------------------------------------
 
+DWORD loopback_peer_process_id(SOCKET s) {
+    // The far end's row: its local end is our peer's address and its remote
+    // end is ours.
+    sockaddr_in local{}, peer{};
+    int local_len = sizeof local, peer_len = sizeof peer;
+    if (::getsockname(s, reinterpret_cast<sockaddr*>(&local), &local_len) != 0) {
+        throw_wsa_error("getsockname");
+    }
+    if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) {
+        throw_wsa_error("getpeername");
+    }
+    if (local.sin_family != AF_INET || peer.sin_family != AF_INET) {
+        throw SystemError("la conexión no es TCP sobre IPv4");
+    }
+    std::vector<unsigned char> table;
+    DWORD size = 0;
+    DWORD rc = ERROR_INSUFFICIENT_BUFFER;
+    // The table can grow between the two calls; ask again until it fits.
+    for (int attempt = 0; attempt < 8 && rc == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
+        table.resize(size + 16 * sizeof(MIB_TCPROW_OWNER_PID));
+        size = static_cast<DWORD>(table.size());
+        rc = ::GetExtendedTcpTable(table.data(), &size, FALSE, AF_INET,
+                                   TCP_TABLE_OWNER_PID_CONNECTIONS, 0);
+    }
+    if (rc != NO_ERROR) throw_error_code("GetExtendedTcpTable", rc);
+    const auto* rows = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(table.data());
+    for (DWORD i = 0; i < rows->dwNumEntries; ++i) {
+        const MIB_TCPROW_OWNER_PID& row = rows->table[i];
+        // Ports sit in the low 16 bits of the DWORD, in network order, like
+        // sin_port.
+        if (row.dwLocalAddr == peer.sin_addr.s_addr &&
+            static_cast<u_short>(row.dwLocalPort) == peer.sin_port &&
+            row.dwRemoteAddr == local.sin_addr.s_addr &&
+            static_cast<u_short>(row.dwRemotePort) == local.sin_port) {
+            return row.dwOwningPid;
+        }
+    }
+    throw SystemError("no se encontró el proceso del remitente en la tabla de conexiones");
+}
+
 bool peer_is_same_user(std::intptr_t socket_handle) {
-    const DWORD pid = loopback_peer_pid(static_cast<SOCKET>(socket_handle));
+    const DWORD pid = loopback_peer_process_id(static_cast<SOCKET>(socket_handle));
     const UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     if (!process) {
         // Another user's process is closed to us; our own never is.

@@ -1,0 +1,93 @@
+// The sender check on real loopback connections.
+#include <gtest/gtest.h>
+
+#include "platform/windows_peer.h"
+#include "win_test_util.h"
+
+namespace platform = orvane::platform;
+using orvane::test::EnvOverride;
+
+namespace {
+
+class Loopback : public testing::Test {
+protected:
+    void SetUp() override {
+        WSADATA data;
+        ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &data), 0);
+    }
+    void TearDown() override {
+        for (SOCKET s : sockets_) ::closesocket(s);
+        ::WSACleanup();
+    }
+    SOCKET make() {
+        const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (s != INVALID_SOCKET) sockets_.push_back(s);
+        return s;
+    }
+    // A listening socket on 127.0.0.1 and a port of the system's choice.
+    SOCKET listen_on_loopback(u_short& port) {
+        const SOCKET listener = make();
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(::listen(listener, 1), 0);
+        int len = sizeof addr;
+        EXPECT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+        port = ntohs(addr.sin_port);
+        return listener;
+    }
+    SOCKET connect_to(u_short port) {
+        const SOCKET s = make();
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        return s;
+    }
+    std::vector<SOCKET> sockets_;
+};
+
+// Run as a separate process by the test below: connects to the port it is
+// given and stays connected until the other side closes.
+TEST_F(Loopback, ChildConnects) {
+    const auto port = platform::get_env("ORVANE_PEER_PORT");
+    if (!port) GTEST_SKIP() << "run by Loopback.PeerIsFoundInAnotherProcess";
+    const SOCKET s = connect_to(static_cast<u_short>(std::stoi(*port)));
+    char byte;
+    ::recv(s, &byte, 1, 0);
+}
+
+TEST_F(Loopback, PeerIsFoundInAnotherProcess) {
+    u_short port = 0;
+    const SOCKET listener = listen_on_loopback(port);
+    EnvOverride env("ORVANE_PEER_PORT", std::to_string(port));
+    std::wstring command = L"\"" + platform::widen(platform::executable_path()) +
+                           L"\" --gtest_filter=Loopback.ChildConnects";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &child));
+    const SOCKET accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_NE(accepted, INVALID_SOCKET);
+    sockets_.push_back(accepted);
+
+    // The child's row, not our own end of the same connection.
+    EXPECT_EQ(platform::loopback_peer_process_id(accepted), child.dwProcessId);
+    EXPECT_TRUE(platform::peer_is_same_user(static_cast<std::intptr_t>(accepted)));
+
+    ::closesocket(accepted);
+    sockets_.pop_back();
+    ::WaitForSingleObject(child.hProcess, 30000);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+}
+
+TEST_F(Loopback, UnconnectedSocketCannotBeAnswered) {
+    EXPECT_THROW(platform::peer_is_same_user(static_cast<std::intptr_t>(make())),
+                 platform::SystemError);
+}
+
+}  // namespace

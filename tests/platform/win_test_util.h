@@ -1,0 +1,89 @@
+// Helpers for the Windows platform tests: a private temporary folder and
+// whole-file reads and writes, all with UTF-8 names.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/fs_text.h"
+#include "platform/platform.h"
+#include "platform/windows_text.h"
+
+namespace orvane::test {
+
+// A fresh folder under the system's temporary folder, with a name that needs
+// more than the ANSI code page; removed with its contents at the end.
+class TempDir {
+public:
+    TempDir() {
+        static int counter = 0;
+        path_ = platform::temp_dir() + "\\orvane prueba ñ€ " +
+                std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter);
+        std::filesystem::create_directories(to_path(path_));
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(to_path(path_), ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+};
+
+inline void write_file(const std::string& path, const std::string& content) {
+    std::ofstream out(to_path(path), std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(to_path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline bool file_exists(const std::string& path) { return std::filesystem::exists(to_path(path)); }
+
+// Sets (or, with nullopt, removes) an environment variable for one test and
+// puts the old value back afterwards.
+class EnvOverride {
+public:
+    EnvOverride(std::string name, const std::optional<std::string>& value)
+        : name_(std::move(name)), old_(platform::get_env(name_)) {
+        apply(value);
+    }
+    ~EnvOverride() { apply(old_); }
+    EnvOverride(const EnvOverride&) = delete;
+    EnvOverride& operator=(const EnvOverride&) = delete;
+
+private:
+    void apply(const std::optional<std::string>& value) {
+        if (value) {
+            platform::set_env(name_, *value);
+        } else {
+            ::SetEnvironmentVariableW(platform::widen(name_).c_str(), nullptr);
+            _wputenv_s(platform::widen(name_).c_str(), L"");
+        }
+    }
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// The folder of the running test program.
+inline std::string exe_dir() {
+    const std::string exe = platform::executable_path();
+    return exe.substr(0, exe.find_last_of('\\'));
+}
+
+}  // namespace orvane::test
