@@ -1,0 +1,135 @@
+#include "radio/gui/public_radio_dialog.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/sizer.h>
+#include <wx/srchctrl.h>
+#include <wx/stattext.h>
+
+#include "app/constants.h"
+#include "online/service/http_client.h"
+#include "player/gui/media_player_frame.h"
+#include "radio/gui/station_name_list.h"
+#include "radio/public_list.h"
+
+using orvane::radio::Station;
+
+namespace {
+
+wxString utf8(const char* text) { return wxString::FromUTF8(text); }
+
+// Runs on its own detached thread: fetches and parses the list and posts
+// exactly one result. It never touches a window; the progress dialog only
+// travels back with the post, which destroys it before anything is shown.
+void fetch_radios(MediaPlayerFrame* frame, wxProgressDialog* progress) {
+    std::vector<Station> stations;
+    std::string error_msg;
+    bool failed = false;
+    try {
+        stations = orvane::radio::parse_public_list(
+            orvane::online::fetch_text(orvane::PUBLIC_RADIOS_URL(), std::chrono::seconds(15)));
+    } catch (const std::exception& e) {
+        failed = true;
+        error_msg = e.what();
+    }
+    if (failed) {
+        frame->CallAfter([frame, progress, error_msg] {
+            delete progress;
+            frame->OnFetchError(error_msg);
+        });
+    } else {
+        frame->CallAfter([frame, progress, stations = std::move(stations)] {
+            delete progress;
+            frame->ShowPublicRadioDialog(stations);
+        });
+    }
+}
+
+}  // namespace
+
+void MediaPlayerFrame::OnPublicRadioDialog() {
+    // App-modal: while it is up no window takes input, so no second request
+    // can start.
+    auto* progress = new wxProgressDialog(utf8("Cargando radios públicas"),
+                                          utf8("Por favor, espere mientras se sincroniza con el servidor..."),
+                                          100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    std::thread(fetch_radios, this, progress).detach();
+}
+
+void MediaPlayerFrame::ShowPublicRadioDialog(const std::vector<Station>& stations) {
+    if (stations.empty()) {
+        wxMessageBox(utf8("No se encontraron radios públicas en el servidor."), utf8("Información"));
+        return;
+    }
+    PublicRadioDialog dlg(this, stations);
+    dlg.ShowModal();
+}
+
+void MediaPlayerFrame::OnFetchError(const std::string& error_msg) {
+    wxMessageBox(wxString::FromUTF8("Error al cargar radios públicas: " + error_msg), utf8("Error"));
+}
+
+PublicRadioDialog::PublicRadioDialog(MediaPlayerFrame* parent_frame, std::vector<Station> radios)
+    : wxDialog(parent_frame, wxID_ANY, utf8("Radios publicadas en Orvane Media Server"),
+               wxDefaultPosition, wxSize(500, 500)),
+      parent(parent_frame),
+      all_radios(std::move(radios)),
+      lowered_names(orvane::radio::lowered_names(all_radios)),
+      filtered_radios(orvane::radio::filter_names(lowered_names, "")) {
+    SetBackgroundColour(wxColour("#1a1a1a"));
+    InitUI();
+}
+
+void PublicRadioDialog::InitUI() {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+
+    auto* search_row = new wxBoxSizer(wxHORIZONTAL);
+    auto* label = new wxStaticText(this, wxID_ANY, utf8("Buscar radio: "));
+    label->SetForegroundColour(wxColour("#ffffff"));
+    search_row->Add(label, 0, wxCENTER | wxLEFT, 5);
+    search_ctrl = new wxSearchCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   wxTE_PROCESS_ENTER);
+    search_ctrl->ShowCancelButton(true);
+    search_row->Add(search_ctrl, 1, wxEXPAND | wxALL, 5);
+    sizer->Add(search_row, 0, wxEXPAND | wxALL, 5);
+
+    list = new StationNameList(this);
+    list->InsertColumn(0, utf8("Nombre Emisora"), wxLIST_FORMAT_LEFT, 460);
+    list->SetBackgroundColour(wxColour("#121212"));
+    list->SetForegroundColour(wxColour("#ffffff"));
+    sizer->Add(list, 1, wxEXPAND | wxALL, 10);
+
+    SetSizer(sizer);
+    PopulateList();
+
+    search_ctrl->Bind(wxEVT_TEXT, &PublicRadioDialog::OnSearch, this);
+    search_ctrl->Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, &PublicRadioDialog::OnCancelSearch, this);
+    list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &PublicRadioDialog::OnSelect, this);
+}
+
+void PublicRadioDialog::PopulateList() { list->show(all_radios, filtered_radios); }
+
+void PublicRadioDialog::filter() {
+    filtered_radios =
+        orvane::radio::filter_names(lowered_names, search_ctrl->GetValue().utf8_string());
+    PopulateList();
+}
+
+void PublicRadioDialog::OnSearch(wxCommandEvent&) { filter(); }
+
+void PublicRadioDialog::OnCancelSearch(wxCommandEvent&) {
+    search_ctrl->ChangeValue(wxEmptyString);
+    filter();
+}
+
+void PublicRadioDialog::OnSelect(wxListEvent& event) {
+    const long row = event.GetIndex();
+    if (row < 0 || static_cast<std::size_t>(row) >= filtered_radios.size()) return;
+    parent->PlayManualURL(all_radios[filtered_radios[static_cast<std::size_t>(row)]].url);
+    Close();
+}
