@@ -27,7 +27,12 @@ protected:
         fs::create_directories((root_ / rel).parent_path());
         std::ofstream(root_ / rel, std::ios::binary) << content;
     }
-    std::string at(const std::string& rel) const { return (root_ / rel).string(); }
+    // `rel` (written with "/") under the root, joined as the scan joins.
+    std::string at(const std::string& rel) const {
+        std::string out = root_.string();
+        for (char c : "/" + rel) out += c == '/' ? orvane::path_separator(orvane::native_path_style()) : c;
+        return out;
+    }
     fs::path root_;
 };
 
@@ -36,13 +41,15 @@ TEST_F(TempTree, FolderScanSortsByCodePointAcrossSubfolders) {
                           "Sub/deep/e.FLAC", "x.mpeg", "y.mp3.bak"}) {
         touch(f);
     }
-    const std::string m = root_.string();
-    EXPECT_EQ(orvane::scan_media_folder(m),
-              (std::vector<std::string>{m + "/A.mp3", m + "/Sub/c.mp3", m + "/Sub/deep/e.FLAC",
-                                        m + "/b.mp3", m + "/sub2/d.MP3", m + "/x.mpeg"}));
+    EXPECT_EQ(orvane::scan_media_folder(root_.string()),
+              (std::vector<std::string>{at("A.mp3"), at("Sub/c.mp3"), at("Sub/deep/e.FLAC"),
+                                        at("b.mp3"), at("sub2/d.MP3"), at("x.mpeg")}));
 }
 
 TEST_F(TempTree, FolderScanLinksAndUnlistableFolders) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege and permissions lock no folder on Windows";
+#endif
     touch("real/song.wav");
     touch("outside.mkv");
     fs::create_directory_symlink(root_ / "real", root_ / "dirlink");
