@@ -26,7 +26,7 @@ wxString utf8(const char* text) { return wxString::FromUTF8(text); }
 // Runs on its own detached thread: fetches and parses the list and posts
 // exactly one result. It never touches a window; the progress dialog only
 // travels back with the post, which destroys it before anything is shown.
-void fetch_radios(MediaPlayerFrame* frame, wxProgressDialog* progress) {
+void fetch_radios(const MediaPlayerFrame::GuiPoster& post, wxProgressDialog* progress) {
     std::vector<Station> stations;
     std::string error_msg;
     bool failed = false;
@@ -38,14 +38,14 @@ void fetch_radios(MediaPlayerFrame* frame, wxProgressDialog* progress) {
         error_msg = e.what();
     }
     if (failed) {
-        frame->CallAfter([frame, progress, error_msg] {
+        post([progress, error_msg](MediaPlayerFrame& frame) {
             delete progress;
-            frame->OnFetchError(error_msg);
+            frame.OnFetchError(error_msg);
         });
     } else {
-        frame->CallAfter([frame, progress, stations = std::move(stations)] {
+        post([progress, stations = std::move(stations)](MediaPlayerFrame& frame) {
             delete progress;
-            frame->ShowPublicRadioDialog(stations);
+            frame.ShowPublicRadioDialog(stations);
         });
     }
 }
@@ -58,7 +58,7 @@ void MediaPlayerFrame::OnPublicRadioDialog() {
     auto* progress = new wxProgressDialog(utf8("Cargando radios públicas"),
                                           utf8("Por favor, espere mientras se sincroniza con el servidor..."),
                                           100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    std::thread(fetch_radios, this, progress).detach();
+    std::thread(fetch_radios, poster(), progress).detach();
 }
 
 void MediaPlayerFrame::ShowPublicRadioDialog(const std::vector<Station>& stations) {
