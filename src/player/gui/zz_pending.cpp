@@ -8,26 +8,6 @@
 
 #define WEAK __attribute__((weak))
 
-WEAK void MediaPlayerFrame::OnPlay() {}
-WEAK void MediaPlayerFrame::OnPause() {}
-WEAK void MediaPlayerFrame::OnStop() {}
-WEAK void MediaPlayerFrame::OnPrev() {}
-WEAK void MediaPlayerFrame::OnNext() {}
-WEAK void MediaPlayerFrame::OnShuffle() {}
-WEAK void MediaPlayerFrame::OnRepeat() {}
-WEAK void MediaPlayerFrame::OnSetVolume() {}
-WEAK void MediaPlayerFrame::OnSetTime() {}
-WEAK void MediaPlayerFrame::OnTimer() {}
-WEAK void MediaPlayerFrame::OnPlayPlaylist(long) {}
-WEAK void MediaPlayerFrame::BindTransport() {}
-WEAK long MediaPlayerFrame::random_index(long) { return 0; }
-WEAK void MediaPlayerFrame::CreateMenuBar() {}
-WEAK void MediaPlayerFrame::OnOpenFile() {}
-WEAK void MediaPlayerFrame::OnOpenDir() {}
-WEAK void MediaPlayerFrame::OnOpenURL() {}
-WEAK void MediaPlayerFrame::OnExit() {}
-WEAK void MediaPlayerFrame::OnAssociate() {}
-WEAK void MediaPlayerFrame::OnKeyDown(wxKeyEvent& e) { e.Skip(); }
 WEAK void MediaPlayerFrame::StartInstanceServer() {}
 WEAK void MediaPlayerFrame::HandleExternalFiles(const std::vector<std::string>&) {}
 WEAK void MediaPlayerFrame::OnRadioDialog() {}

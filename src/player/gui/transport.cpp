@@ -1,0 +1,105 @@
+// The transport bar's behaviour and the refresh timer.
+#include <random>
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+
+#include "player/gui/media_player_frame.h"
+#include "player/gui/talvik_playlist.h"
+#include "player/transport_rules.h"
+
+namespace rules = orvane::player;
+
+void MediaPlayerFrame::BindTransport() {
+    const auto on_button = [this](wxWindow* source, void (MediaPlayerFrame::*op)()) {
+        Bind(wxEVT_BUTTON, [this, op](wxCommandEvent&) { (this->*op)(); }, source->GetId());
+    };
+    on_button(play_btn, &MediaPlayerFrame::OnPlay);
+    on_button(pause_btn, &MediaPlayerFrame::OnPause);
+    on_button(stop_btn, &MediaPlayerFrame::OnStop);
+    on_button(prev_btn, &MediaPlayerFrame::OnPrev);
+    on_button(next_btn, &MediaPlayerFrame::OnNext);
+    on_button(repeat_btn, &MediaPlayerFrame::OnRepeat);
+    Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnShuffle(); }, shuffle_btn->GetId());
+    Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSetVolume(); }, vol_slider->GetId());
+    playlist->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                   [this](wxListEvent& event) { OnPlayPlaylist(event.GetIndex()); });
+}
+
+void MediaPlayerFrame::OnPlay() {
+    // The player's own media decides, not the playlist: a media set earlier
+    // resumes or starts again from its beginning.
+    if (player->has_media()) {
+        player->play();
+    } else if (playlist->count() > 0) {
+        play_index(0);
+    }
+}
+
+void MediaPlayerFrame::OnPause() { player->pause(); }
+
+void MediaPlayerFrame::OnStop() { player->stop(); }
+
+long MediaPlayerFrame::random_index(long count) {
+    std::uniform_int_distribution<long> pick(0, count - 1);
+    return pick(rng);
+}
+
+void MediaPlayerFrame::OnPrev() {
+    const auto index = rules::previous_index(current_index, playlist->count(), is_shuffle,
+                                             [this](long count) { return random_index(count); });
+    if (index) play_index(*index);
+}
+
+void MediaPlayerFrame::OnNext() {
+    const auto step = rules::next_step(current_index, playlist->count(), is_shuffle, is_repeat,
+                                       [this](long count) { return random_index(count); });
+    switch (step.kind) {
+        case rules::NextStep::Kind::play: play_index(step.index); break;
+        case rules::NextStep::Kind::stop: OnStop(); break;
+        case rules::NextStep::Kind::nothing: break;
+    }
+}
+
+void MediaPlayerFrame::OnShuffle() { is_shuffle = shuffle_btn->GetValue(); }
+
+void MediaPlayerFrame::OnRepeat() {
+    is_repeat = !is_repeat;
+    // The label names what the next press does.
+    repeat_btn->SetLabel(wxString::FromUTF8(is_repeat ? "Desactivar Repetición"
+                                                      : "Activar Repetición"));
+    Layout();
+}
+
+void MediaPlayerFrame::OnSetVolume() {
+    const int volume = vol_slider->GetValue();
+    player->set_volume(volume);
+    vol_label->SetLabel(wxString::Format("Vol: %d%%", volume));
+}
+
+void MediaPlayerFrame::OnSetTime() {
+    player->set_position(rules::slider_fraction(timeslider->GetValue()));
+}
+
+void MediaPlayerFrame::OnTimer() {
+    // At most seven engine queries: playing, position, the media with its
+    // three fields, and the state.
+    if (player->is_playing()) {
+        // Setting the value from here sends no slider event, so it never
+        // seeks.
+        timeslider->SetValue(rules::slider_value(player->position()));
+        if (const auto meta = player->meta()) {
+            std::string text = rules::metadata_text(meta->now_playing, meta->title, meta->artist);
+            if (!text.empty() && text != current_meta_title) {
+                current_meta_title = std::move(text);
+                SetTitle(wxString::FromUTF8("Orvane Media Player - " + current_meta_title));
+            }
+        }
+    }
+    if (player->state() == libvlc_Ended) OnNext();
+}
+
+void MediaPlayerFrame::OnPlayPlaylist(long row) { play_index(row); }
