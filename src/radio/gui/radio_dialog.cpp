@@ -1,0 +1,165 @@
+#include "radio/gui/radio_dialog.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/textdlg.h>
+
+#include "app/service/app_data_dir.h"
+#include "player/gui/media_player_frame.h"
+
+using orvane::radio::Station;
+using orvane::radio::StationRecord;
+
+namespace {
+
+wxString utf8(const std::string& text) { return wxString::FromUTF8(text); }
+
+// One prompt of add or modify; the text exactly as typed, or nothing when
+// the prompt was not ended with OK.
+std::optional<std::string> ask_text(wxWindow* owner, const char* prompt, const char* caption,
+                                    const std::string& prefilled) {
+    wxTextEntryDialog dlg(owner, utf8(prompt), utf8(caption), utf8(prefilled));
+    if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+    return dlg.GetValue().utf8_string();
+}
+
+}  // namespace
+
+void MediaPlayerFrame::OnRadioDialog() {
+    RadioDialog dlg(this);
+    dlg.ShowModal();
+}
+
+RadioDialog::RadioDialog(MediaPlayerFrame* owner)
+    : wxDialog(owner, wxID_ANY, utf8("Gestionar Emisoras de Radio"), wxDefaultPosition, wxSize(500, 450)),
+      parent(owner),
+      store(orvane::app::get_app_data_dir()),
+      radio_file(store.file_path()) {
+    SetBackgroundColour(wxColour("#1a1a1a"));
+    radios = LoadRadios();
+    InitUI();
+}
+
+void RadioDialog::InitUI() {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+
+    list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    list->InsertColumn(0, utf8("Nombre Emisora"), wxLIST_FORMAT_LEFT, 180);
+    list->InsertColumn(1, utf8("URL del Stream"), wxLIST_FORMAT_LEFT, 280);
+    list->SetBackgroundColour(wxColour("#121212"));
+    list->SetForegroundColour(wxColour("#ffffff"));
+    sizer->Add(list, 1, wxEXPAND | wxALL, 10);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    add_btn = new wxButton(this, wxID_ANY, utf8("Agregar"));
+    mod_btn = new wxButton(this, wxID_ANY, utf8("Modificar"));
+    del_btn = new wxButton(this, wxID_ANY, utf8("Eliminar"));
+    buttons->Add(add_btn, 0, wxALL, 5);
+    buttons->Add(mod_btn, 0, wxALL, 5);
+    buttons->Add(del_btn, 0, wxALL, 5);
+    sizer->Add(buttons, 0, wxCENTER | wxBOTTOM, 10);
+
+    SetSizer(sizer);
+    PopulateList();
+
+    add_btn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); });
+    mod_btn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnModify(); });
+    del_btn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
+    list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &RadioDialog::OnSelect, this);
+    list->Bind(wxEVT_CHAR, &RadioDialog::OnChar, this);
+}
+
+std::vector<StationRecord> RadioDialog::LoadRadios() {
+    // A file that cannot be read opens as an empty list without a word; the
+    // store keeps it from being overwritten by the first save.
+    return store.load().records;
+}
+
+void RadioDialog::SaveRadios() {
+    try {
+        store.save(radios);
+    } catch (const std::exception& e) {
+        wxMessageBox(utf8(std::string("Error al guardar radios: ") + e.what()), utf8("Error"));
+    }
+}
+
+void RadioDialog::PopulateList() {
+    list->DeleteAllItems();
+    for (std::size_t i = 0; i < radios.size(); ++i) {
+        const long row = list->InsertItem(static_cast<long>(i), utf8(radios[i].station.name));
+        list->SetItem(row, 1, utf8(radios[i].station.url));
+    }
+}
+
+long RadioDialog::first_selected() const {
+    return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+void RadioDialog::OnAdd() {
+    const auto name = ask_text(this, "Nombre de la emisora:", "Agregar Emisora", {});
+    if (!name) return;
+    const auto url = ask_text(this, "URL del Stream:", "Agregar Emisora", {});
+    if (!url) return;
+    radios.push_back(StationRecord::fresh(Station{*name, *url}));
+    SaveRadios();
+    PopulateList();
+}
+
+void RadioDialog::OnModify() {
+    const long row = first_selected();
+    if (row < 0) {
+        wxMessageBox(utf8("Selecciona una emisora de la lista para modificar."), utf8("Información"));
+        return;
+    }
+    const Station old = radios[static_cast<std::size_t>(row)].station;
+    const auto name = ask_text(this, "Nombre de la emisora:", "Modificar Emisora", old.name);
+    if (!name) return;
+    const auto url = ask_text(this, "URL del Stream:", "Modificar Emisora", old.url);
+    if (!url) return;
+    radios[static_cast<std::size_t>(row)] = StationRecord::fresh(Station{*name, *url});
+    SaveRadios();
+    PopulateList();
+}
+
+void RadioDialog::OnDelete() {
+    const long row = first_selected();
+    if (row < 0) {
+        wxMessageBox(utf8("Selecciona una emisora para eliminar."), utf8("Información"));
+        return;
+    }
+    const std::string& name = radios[static_cast<std::size_t>(row)].station.name;
+    const wxString question = utf8("¿Seguro que quieres eliminar '" + name + "'?");
+    if (wxMessageBox(question, utf8("Confirmar"), wxYES_NO) != wxYES) return;
+    radios.erase(radios.begin() + row);
+    SaveRadios();
+    PopulateList();
+}
+
+void RadioDialog::start_station(long row) {
+    // The address goes to the player before the dialog closes; for a modal
+    // dialog the default close handling ends its loop.
+    parent->PlayManualURL(radios[static_cast<std::size_t>(row)].station.url);
+    Close();
+}
+
+void RadioDialog::OnSelect(wxListEvent& event) {
+    const long row = event.GetIndex();
+    if (row < 0 || row >= static_cast<long>(radios.size())) return;
+    start_station(row);
+}
+
+void RadioDialog::OnChar(wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_RETURN) {
+        event.Skip();
+        return;
+    }
+    // Enter is used up here either way, so the list does not also activate
+    // the row and start the station twice.
+    if (const long row = first_selected(); row >= 0) start_station(row);
+}

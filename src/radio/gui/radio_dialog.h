@@ -1,0 +1,54 @@
+// The personal station dialog: the list kept in "radios.json", edited and
+// played from here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+
+#include "radio/service/station_store.h"
+
+class MediaPlayerFrame;
+class wxButton;
+class wxKeyEvent;
+class wxListCtrl;
+class wxListEvent;
+
+class RadioDialog : public wxDialog {
+public:
+    explicit RadioDialog(MediaPlayerFrame* owner);
+
+    void OnAdd();
+    void OnModify();
+    void OnDelete();
+    // Starts the activated row's station.
+    void OnSelect(wxListEvent& event);
+    // Enter starts the selected row's station; other keys go on to the list.
+    void OnChar(wxKeyEvent& event);
+
+    // Read by tests.
+    wxListCtrl* get_list() const { return list; }
+    wxButton* get_add_btn() const { return add_btn; }
+    wxButton* get_mod_btn() const { return mod_btn; }
+    wxButton* get_del_btn() const { return del_btn; }
+    const std::string& get_radio_file() const { return radio_file; }
+    const std::vector<orvane::radio::StationRecord>& get_radios() const { return radios; }
+
+private:
+    void InitUI();
+    std::vector<orvane::radio::StationRecord> LoadRadios();
+    void SaveRadios();
+    void PopulateList();
+    long first_selected() const;
+    void start_station(long row);
+
+    MediaPlayerFrame* parent;
+    orvane::radio::StationStore store;
+    std::string radio_file;
+    std::vector<orvane::radio::StationRecord> radios;
+    wxListCtrl* list = nullptr;
+    wxButton* add_btn = nullptr;
+    wxButton* mod_btn = nullptr;
+    wxButton* del_btn = nullptr;
+};

@@ -1,0 +1,504 @@
+// The personal station dialog with real windows and a real data folder under
+// a temporary home: prompts, boxes, the file after each change, and starting
+// a station into the main window's player.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "gui/support/gui_test.h"
+#include "player/gui/media_player_frame.h"
+#include "player/gui/talvik_playlist.h"
+#include "radio/gui/radio_dialog.h"
+
+// A text prompt: checks its caption, prompt and pre-filled text (and its
+// owner, when one is given: wx only keeps an owner that is on screen), then
+// "types" the answer and ends it with `id`.
+template <>
+class wxExpectModal<wxTextEntryDialog> : public wxExpectModalBase<wxTextEntryDialog> {
+public:
+    wxExpectModal(const char* caption, const char* prompt, const std::string& prefilled,
+                  const std::string& answer, int id = wxID_OK, const wxWindow* owner = nullptr)
+        : caption_(wxString::FromUTF8(caption)),
+          prompt_(wxString::FromUTF8(prompt)),
+          prefilled_(wxString::FromUTF8(prefilled)),
+          answer_(wxString::FromUTF8(answer)),
+          id_(id),
+          owner_(owner) {}
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dlg) const override {
+        EXPECT_EQ(dlg->GetTitle(), caption_);
+        EXPECT_EQ(dlg->GetValue(), prefilled_) << "pre-filled text of \"" << prompt_ << "\"";
+        if (owner_) {
+            EXPECT_EQ(dlg->GetParent(), owner_) << "owner of \"" << prompt_ << "\"";
+        }
+        bool has_prompt = false;
+        for (const wxWindow* child : dlg->GetChildren()) {
+            if (auto* t = dynamic_cast<const wxStaticText*>(child); t && t->GetLabel() == prompt_) has_prompt = true;
+        }
+        EXPECT_TRUE(has_prompt) << "prompt \"" << prompt_ << "\" in \"" << caption_ << "\"";
+        dlg->SetValue(answer_);
+        return id_;
+    }
+
+private:
+    wxString caption_, prompt_, prefilled_, answer_;
+    int id_;
+    const wxWindow* owner_;
+};
+
+using Prompt = wxExpectModal<wxTextEntryDialog>;
+
+// A message box with exactly this text, caption and button set, answered
+// with `answer`.
+class ExpectBox : public wxExpectModalBase<wxMessageDialog, ExpectBox> {
+public:
+    ExpectBox(const std::string& message, const char* caption, bool yes_no, int answer)
+        : message_(wxString::FromUTF8(message)), caption_(wxString::FromUTF8(caption)), yes_no_(yes_no), answer_(answer) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        EXPECT_EQ(dlg->GetMessage(), message_);
+        EXPECT_EQ(dlg->GetCaption(), caption_);
+        const long style = dlg->GetMessageDialogStyle();
+        EXPECT_EQ((style & wxYES_NO) == wxYES_NO, yes_no_) << "buttons of \"" << message_ << "\"";
+        if (!yes_no_) {
+            EXPECT_TRUE(style & wxOK);
+        }
+        return answer_;
+    }
+
+private:
+    wxString message_, caption_;
+    bool yes_no_;
+    int answer_;
+};
+
+ExpectBox info_box(const std::string& message) { return ExpectBox(message, "Información", false, wxID_OK); }
+ExpectBox confirm_box(const std::string& name, int answer) {
+    return ExpectBox("¿Seguro que quieres eliminar '" + name + "'?", "Confirmar", true, answer);
+}
+
+using namespace orvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::string record(const std::string& name, const std::string& url) {
+    return "    {\n        \"name\": \"" + name + "\",\n        \"url\": \"" + url + "\"\n    }";
+}
+
+const std::string two_stations = "[\n" + record("Uno", "http://127.0.0.1/uno") + ",\n" +
+                                  record("Dos", "http://127.0.0.1/dos") + "\n]";
+
+std::string cell(wxListCtrl* list, long row, int col) { return list->GetItemText(row, col).utf8_string(); }
+
+std::vector<std::string> rows(wxListCtrl* list) {
+    std::vector<std::string> out;
+    for (long i = 0; i < list->GetItemCount(); ++i) out.push_back(cell(list, i, 0) + " | " + cell(list, i, 1));
+    return out;
+}
+
+void click(wxButton* btn) {
+    wxCommandEvent ev(wxEVT_BUTTON, btn->GetId());
+    ev.SetEventObject(btn);
+    btn->ProcessWindowEvent(ev);
+}
+
+void select(wxListCtrl* list, long row) {
+    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+}
+
+long selected_count(wxListCtrl* list) { return list->GetSelectedItemCount(); }
+
+// The station dialog in its modal loop, if one is open.
+RadioDialog* open_dialog() {
+    for (wxWindow* w : wxTopLevelWindows) {
+        if (auto* dlg = dynamic_cast<RadioDialog*>(w); dlg && dlg->IsModal()) return dlg;
+    }
+    return nullptr;
+}
+
+// Opens the dialog as the menu does and runs `act` from inside its modal
+// loop once it is on screen. Returns true when the loop ended on its own;
+// a dialog still open after the time limit is ended and counts as a failure.
+bool run_modal(MediaPlayerFrame& frame, const std::function<void(RadioDialog&)>& act) {
+    bool acted = false;
+    bool forced = false;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        RadioDialog* dlg = open_dialog();
+        if (!dlg) return;
+        // Rows have their places once the list's header and body are laid out.
+        const auto laid_out = [&] {
+            for (const wxWindow* part : dlg->get_list()->GetChildren()) {
+                if (part->GetSize().GetHeight() <= 0) return false;
+            }
+            return true;
+        };
+        if (!acted && dlg->IsShownOnScreen() && laid_out()) {
+            acted = true;
+            act(*dlg);
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            forced = true;
+            dlg->EndModal(wxID_CANCEL);
+        }
+    });
+    timer.Start(20);
+    frame.OnRadioDialog();
+    timer.Stop();
+    return acted && !forced;
+}
+
+// Leaves this process without write access to `folder` while it lives: as
+// root by taking on the user "nobody" as effective user, otherwise by
+// taking away the folder's write bits.
+class NoWriteAccess {
+public:
+    explicit NoWriteAccess(const fs::path& folder) : folder_(folder) {
+        if (::geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+            ok_ = true;
+            return;
+        }
+        const passwd* pw = ::getpwnam("nobody");
+        if (!pw) {
+            why_ = "there is no user \"nobody\"";
+            return;
+        }
+        if (::seteuid(pw->pw_uid) != 0) {
+            why_ = "seteuid to \"nobody\" was refused";
+            return;
+        }
+        dropped_ = true;
+        ok_ = true;
+    }
+    ~NoWriteAccess() {
+        if (dropped_) {
+            if (::seteuid(0) != 0) std::abort();  // the rest of the run would be meaningless
+        } else if (ok_) {
+            fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+        }
+    }
+    NoWriteAccess(const NoWriteAccess&) = delete;
+    NoWriteAccess& operator=(const NoWriteAccess&) = delete;
+    bool ok() const { return ok_; }
+    const std::string& why() const { return why_; }
+
+private:
+    fs::path folder_;
+    bool ok_ = false;
+    bool dropped_ = false;
+    std::string why_;
+};
+
+class RadioDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("HOME", home.str().c_str(), 1);
+        frame = new MediaPlayerFrame();
+        fs::create_directories(data_dir);
+    }
+    void TearDown() override {
+        frame->get_player().stop();
+        frame->Destroy();
+        run_for(50ms);
+    }
+
+    std::set<std::string> data_files() const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(data_dir)) out.insert(e.path().filename().string());
+        return out;
+    }
+    std::vector<std::string> playlist_rows() const {
+        std::vector<std::string> out;
+        for (long i = 0; i < frame->get_playlist()->count(); ++i) out.push_back(frame->get_playlist()->location(i));
+        return out;
+    }
+
+    TempDir home;
+    fs::path data_dir = home.path() / "Orvane Media Player";
+    fs::path file = data_dir / "radios.json";
+    MediaPlayerFrame* frame = nullptr;
+};
+
+TEST_F(RadioDialogTest, WindowAndControls) {
+    RadioDialog dlg(frame);
+    EXPECT_EQ(dlg.GetTitle(), "Gestionar Emisoras de Radio");
+    EXPECT_EQ(dlg.GetSize(), wxSize(500, 450));
+    EXPECT_EQ(dlg.GetParent(), frame);
+    EXPECT_EQ(dlg.GetWindowStyleFlag() & ~wxTAB_TRAVERSAL, wxDEFAULT_DIALOG_STYLE);
+    EXPECT_EQ(dlg.GetBackgroundColour(), wxColour("#1a1a1a"));
+    EXPECT_EQ(dlg.get_radio_file(), file.string());
+
+    wxListCtrl* list = dlg.get_list();
+    EXPECT_TRUE(list->HasFlag(wxLC_REPORT));
+    EXPECT_TRUE(list->HasFlag(wxLC_SINGLE_SEL));
+    EXPECT_EQ(list->GetBackgroundColour(), wxColour("#121212"));
+    EXPECT_EQ(list->GetForegroundColour(), wxColour("#ffffff"));
+    ASSERT_EQ(list->GetColumnCount(), 2);
+    const std::pair<const char*, int> columns[] = {{"Nombre Emisora", 180}, {"URL del Stream", 280}};
+    for (int c = 0; c < 2; ++c) {
+        wxListItem col;
+        col.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
+        ASSERT_TRUE(list->GetColumn(c, col));
+        EXPECT_EQ(col.GetText(), columns[c].first);
+        EXPECT_EQ(col.GetWidth(), columns[c].second);
+        EXPECT_EQ(col.GetAlign(), wxLIST_FORMAT_LEFT);
+    }
+
+    wxSizer* top = dlg.GetSizer();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(dynamic_cast<wxBoxSizer*>(top)->GetOrientation(), wxVERTICAL);
+    ASSERT_EQ(top->GetItemCount(), 2u);
+    wxSizerItem* list_item = top->GetItem(std::size_t{0});
+    EXPECT_EQ(list_item->GetWindow(), list);
+    EXPECT_EQ(list_item->GetProportion(), 1);
+    EXPECT_EQ(list_item->GetFlag(), wxEXPAND | wxALL);
+    EXPECT_EQ(list_item->GetBorder(), 10);
+    wxSizerItem* row_item = top->GetItem(std::size_t{1});
+    auto* row = dynamic_cast<wxBoxSizer*>(row_item->GetSizer());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetOrientation(), wxHORIZONTAL);
+    EXPECT_EQ(row_item->GetProportion(), 0);
+    EXPECT_EQ(row_item->GetFlag(), wxCENTER | wxBOTTOM);
+    EXPECT_EQ(row_item->GetBorder(), 10);
+    const std::pair<wxButton*, const char*> buttons[] = {
+        {dlg.get_add_btn(), "Agregar"}, {dlg.get_mod_btn(), "Modificar"}, {dlg.get_del_btn(), "Eliminar"}};
+    ASSERT_EQ(row->GetItemCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        wxSizerItem* b = row->GetItem(i);
+        EXPECT_EQ(b->GetWindow(), buttons[i].first);
+        EXPECT_EQ(buttons[i].first->GetLabel(), buttons[i].second);
+        EXPECT_EQ(b->GetProportion(), 0);
+        EXPECT_EQ(b->GetFlag(), wxALL);
+        EXPECT_EQ(b->GetBorder(), 5);
+    }
+    // No OK, Cancel or Close button of its own.
+    EXPECT_EQ(dlg.FindWindow(wxID_OK), nullptr);
+    EXPECT_EQ(dlg.FindWindow(wxID_CANCEL), nullptr);
+}
+
+TEST_F(RadioDialogTest, OpensWithTheFileInItsOrderAndWritesNothing) {
+    {
+        RadioDialog dlg(frame);
+        EXPECT_EQ(dlg.get_list()->GetItemCount(), 0);
+    }
+    EXPECT_TRUE(data_files().empty()) << "no file until the first change";
+
+    write_bytes(file, two_stations);
+    RadioDialog dlg(frame);
+    EXPECT_EQ(rows(dlg.get_list()),
+              (std::vector<std::string>{"Uno | http://127.0.0.1/uno", "Dos | http://127.0.0.1/dos"}));
+    EXPECT_EQ(read_bytes(file), two_stations);
+}
+
+TEST_F(RadioDialogTest, AddTakesBothTextsAsTypedAndWritesSixLines) {
+    {
+        RadioDialog dlg(frame);
+        wxTEST_DIALOG(click(dlg.get_add_btn()),
+                      Prompt("Agregar Emisora", "Nombre de la emisora:", "", "  Radio Ñandú "),
+                      Prompt("Agregar Emisora", "URL del Stream:", "", "http://127.0.0.1:8000/live"));
+        EXPECT_EQ(rows(dlg.get_list()),
+                  (std::vector<std::string>{"  Radio Ñandú  | http://127.0.0.1:8000/live"}));
+        EXPECT_EQ(selected_count(dlg.get_list()), 0);
+    }
+    EXPECT_EQ(read_bytes(file),
+              "[\n" + record("  Radio \\u00d1and\\u00fa ", "http://127.0.0.1:8000/live") + "\n]");
+
+    // Reopened, the name reads back as typed; an empty name is accepted and goes last.
+    RadioDialog dlg(frame);
+    EXPECT_EQ(cell(dlg.get_list(), 0, 0), "  Radio Ñandú ");
+    wxTEST_DIALOG(click(dlg.get_add_btn()),
+                  Prompt("Agregar Emisora", "Nombre de la emisora:", "", ""),
+                  Prompt("Agregar Emisora", "URL del Stream:", "", ""));
+    EXPECT_EQ(rows(dlg.get_list()).back(), " | ");
+    EXPECT_EQ(dlg.get_radios().size(), 2u);
+}
+
+TEST_F(RadioDialogTest, CancellingAnAddPromptChangesNothing) {
+    write_bytes(file, two_stations);
+    RadioDialog dlg(frame);
+    wxTEST_DIALOG(click(dlg.get_add_btn()),
+                  Prompt("Agregar Emisora", "Nombre de la emisora:", "", "x", wxID_CANCEL));
+    wxTEST_DIALOG(click(dlg.get_add_btn()),
+                  Prompt("Agregar Emisora", "Nombre de la emisora:", "", "x"),
+                  Prompt("Agregar Emisora", "URL del Stream:", "", "y", wxID_CANCEL));
+    EXPECT_EQ(dlg.get_list()->GetItemCount(), 2);
+    EXPECT_EQ(read_bytes(file), two_stations);
+    EXPECT_EQ(data_files(), std::set<std::string>{"radios.json"});
+}
+
+TEST_F(RadioDialogTest, ModifyPrefillsAndReplacesTheRecordDroppingItsFurtherKeys) {
+    write_bytes(file,
+                "[{\"name\": \"Uno\", \"url\": \"http://127.0.0.1/uno\", \"genre\": \"jazz\"},\n"
+                " {\"url\": \"http://127.0.0.1/dos\", \"name\": \"Dos\", \"fav\": true}]");
+    RadioDialog dlg(frame);
+    select(dlg.get_list(), 1);
+    wxTEST_DIALOG(click(dlg.get_mod_btn()),
+                  Prompt("Modificar Emisora", "Nombre de la emisora:", "Dos", "Dos bis"),
+                  Prompt("Modificar Emisora", "URL del Stream:", "http://127.0.0.1/dos", "http://127.0.0.1/bis"));
+    EXPECT_EQ(rows(dlg.get_list()),
+              (std::vector<std::string>{"Uno | http://127.0.0.1/uno", "Dos bis | http://127.0.0.1/bis"}));
+    EXPECT_EQ(selected_count(dlg.get_list()), 0);
+    EXPECT_EQ(read_bytes(file), "[\n    {\n        \"name\": \"Uno\",\n        \"url\": \"http://127.0.0.1/uno\",\n"
+                                "        \"genre\": \"jazz\"\n    },\n" +
+                                    record("Dos bis", "http://127.0.0.1/bis") + "\n]");
+}
+
+TEST_F(RadioDialogTest, CancellingAModifyPromptChangesNothing) {
+    write_bytes(file, two_stations);
+    RadioDialog dlg(frame);
+    select(dlg.get_list(), 0);
+    wxTEST_DIALOG(click(dlg.get_mod_btn()),
+                  Prompt("Modificar Emisora", "Nombre de la emisora:", "Uno", "x", wxID_CANCEL));
+    wxTEST_DIALOG(click(dlg.get_mod_btn()),
+                  Prompt("Modificar Emisora", "Nombre de la emisora:", "Uno", "x"),
+                  Prompt("Modificar Emisora", "URL del Stream:", "http://127.0.0.1/uno", "y", wxID_CANCEL));
+    EXPECT_EQ(cell(dlg.get_list(), 0, 0), "Uno");
+    EXPECT_EQ(read_bytes(file), two_stations);
+}
+
+TEST_F(RadioDialogTest, ModifyAndDeleteWithoutSelectionShowTheirBoxesAndChangeNothing) {
+    write_bytes(file, two_stations);
+    RadioDialog dlg(frame);
+    wxTEST_DIALOG(click(dlg.get_mod_btn()), info_box("Selecciona una emisora de la lista para modificar."));
+    wxTEST_DIALOG(click(dlg.get_del_btn()), info_box("Selecciona una emisora para eliminar."));
+    EXPECT_EQ(dlg.get_list()->GetItemCount(), 2);
+    EXPECT_EQ(read_bytes(file), two_stations);
+}
+
+TEST_F(RadioDialogTest, DeleteAsksAndRemovesOnlyOnYes) {
+    write_bytes(file, two_stations);
+    RadioDialog dlg(frame);
+    select(dlg.get_list(), 0);
+    wxTEST_DIALOG(click(dlg.get_del_btn()), confirm_box("Uno", wxID_NO));
+    EXPECT_EQ(dlg.get_list()->GetItemCount(), 2);
+    EXPECT_EQ(read_bytes(file), two_stations);
+
+    wxTEST_DIALOG(click(dlg.get_del_btn()), confirm_box("Uno", wxID_YES));
+    EXPECT_EQ(rows(dlg.get_list()), (std::vector<std::string>{"Dos | http://127.0.0.1/dos"}));
+    EXPECT_EQ(read_bytes(file), "[\n" + record("Dos", "http://127.0.0.1/dos") + "\n]");
+
+    select(dlg.get_list(), 0);
+    wxTEST_DIALOG(click(dlg.get_del_btn()), confirm_box("Dos", wxID_YES));
+    EXPECT_EQ(dlg.get_list()->GetItemCount(), 0);
+    EXPECT_EQ(read_bytes(file), "[]");
+}
+
+TEST_F(RadioDialogTest, UnreadableFileOpensEmptyAndIsKeptAsideAtTheFirstChange) {
+    const std::string broken = "\xEF\xBB\xBF[{\"name\": \"Mi radio\", \"url\": \"http://127.0.0.1/x\"}]";
+    write_bytes(file, broken);
+    std::unique_ptr<RadioDialog> dlg;
+    {
+        // Opening shows no message: with nothing expected, any box fails.
+        GtestModalHook no_box(__FILE__, __LINE__);
+        dlg = std::make_unique<RadioDialog>(frame);
+    }
+    EXPECT_EQ(dlg->get_list()->GetItemCount(), 0);
+    EXPECT_EQ(read_bytes(file), broken);
+
+    wxTEST_DIALOG(click(dlg->get_add_btn()), Prompt("Agregar Emisora", "Nombre de la emisora:", "", "a"),
+                  Prompt("Agregar Emisora", "URL del Stream:", "", "b"));
+    const auto names = data_files();
+    ASSERT_EQ(names.size(), 2u);
+    const std::string aside = *std::next(names.begin());
+    EXPECT_EQ(aside.rfind("radios.json.unreadable-", 0), 0u) << aside;
+    EXPECT_EQ(read_bytes(data_dir / aside), broken);
+    EXPECT_EQ(read_bytes(file), "[\n" + record("a", "b") + "\n]");
+}
+
+TEST_F(RadioDialogTest, FailedSaveShowsTheErrorAndKeepsTheChangeOnScreen) {
+    write_bytes(file, two_stations);
+    RadioDialog dlg(frame);
+    {
+        NoWriteAccess no_write(data_dir);
+        if (!no_write.ok()) GTEST_SKIP() << "cannot take write access away: " << no_write.why();
+        wxTEST_DIALOG(click(dlg.get_add_btn()), Prompt("Agregar Emisora", "Nombre de la emisora:", "", "Tres"),
+                      Prompt("Agregar Emisora", "URL del Stream:", "", "http://127.0.0.1/tres"),
+                      ExpectBox("Error al guardar radios: " + file.string() + ": Permission denied", "Error",
+                                false, wxID_OK));
+    }
+    EXPECT_EQ(rows(dlg.get_list()).back(), "Tres | http://127.0.0.1/tres");
+    EXPECT_EQ(read_bytes(file), two_stations);
+    EXPECT_EQ(data_files(), std::set<std::string>{"radios.json"});
+
+    RadioDialog reopened(frame);
+    EXPECT_EQ(reopened.get_list()->GetItemCount(), 2);
+}
+
+TEST_F(RadioDialogTest, StationAddedInTheOpenDialogStartsByDoubleClickAndTheDialogCloses) {
+    write_bytes(file, two_stations);
+    const bool closed = run_modal(*frame, [](RadioDialog& dlg) {
+        wxTEST_DIALOG(click(dlg.get_add_btn()),
+                      Prompt("Agregar Emisora", "Nombre de la emisora:", "", "Tres", wxID_OK, &dlg),
+                      Prompt("Agregar Emisora", "URL del Stream:", "", "http://127.0.0.1/tres", wxID_OK, &dlg));
+        wxListCtrl* list = dlg.get_list();
+        wxRect r;
+        ASSERT_TRUE(list->GetItemRect(2, r));
+        wxUIActionSimulator sim;
+        sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+        run_for(100ms);
+        sim.MouseDblClick();
+    });
+    EXPECT_TRUE(closed) << "the dialog stayed open";
+    EXPECT_EQ(playlist_rows(), std::vector<std::string>{"http://127.0.0.1/tres"});
+    EXPECT_EQ(frame->get_current_index(), 0);
+}
+
+TEST_F(RadioDialogTest, EnterStartsTheSelectedStationOnceAndClosesTheDialog) {
+    write_bytes(file, two_stations);
+    const bool closed = run_modal(*frame, [](RadioDialog& dlg) {
+        dlg.get_list()->SetFocus();
+        select(dlg.get_list(), 0);
+        run_for(100ms);
+        wxUIActionSimulator().Char(WXK_RETURN);
+    });
+    EXPECT_TRUE(closed) << "the dialog stayed open";
+    EXPECT_EQ(playlist_rows(), std::vector<std::string>{"http://127.0.0.1/uno"});
+}
+
+TEST_F(RadioDialogTest, EnterWithoutSelectionDoesNothing) {
+    write_bytes(file, two_stations);
+    bool still_open = false;
+    const bool closed = run_modal(*frame, [&](RadioDialog& dlg) {
+        dlg.get_list()->SetFocus();
+        run_for(100ms);
+        ASSERT_EQ(selected_count(dlg.get_list()), 0);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        run_for(300ms);
+        still_open = dlg.IsModal();
+        dlg.Close();  // as the title bar's close box does
+    });
+    EXPECT_TRUE(still_open);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(playlist_rows().empty());
+}
+
+}  // namespace
