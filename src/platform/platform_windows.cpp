@@ -355,7 +355,9 @@ std::shared_ptr<void> verify_code_signature(const std::string& path,
     data.dwUnionChoice = WTD_CHOICE_FILE;
     data.pFile = &file_info;
     data.dwStateAction = WTD_STATEACTION_VERIFY;
-    data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN;
+    // Every certificate but the root, which is trusted by being in the store
+    // and names no revocation list of its own.
+    data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
     data.dwUIContext = WTD_UICONTEXT_EXECUTE;
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     const auto no_window = static_cast<HWND>(INVALID_HANDLE_VALUE);
