@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 
 #include <winsock2.h>
-#include <ws2tcpip.h>
 #include <windows.h>
 #include <iphlpapi.h>
 #include <knownfolders.h>
@@ -15,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwctype>
 #include <memory>
 
 #include "platform/windows_peer.h"
@@ -137,8 +135,11 @@ std::vector<std::string> command_line_args(int argc, char** argv) {
     // every file name; the wide command line can.
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (!wide) return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
     std::vector<std::string> args;
+    if (!wide) {
+        for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+        return args;
+    }
     for (int i = 1; i < count; ++i) args.push_back(narrow(wide[i]));
     ::LocalFree(wide);
     return args;

@@ -47,6 +47,50 @@ TEST(EngineLibrary, WithoutTheFileTheInstalledEngineIsLookedFor) {
     EXPECT_EQ(candidates.back(), "libvlc.dll");
 }
 
+// The installed engine as its installer records it, for one test.
+class RegisteredEngine {
+public:
+    explicit RegisteredEngine(const std::string& install_dir) {
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        EXPECT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VideoLAN\\VLC", 0, nullptr, 0,
+                                    KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, &disposition),
+                  ERROR_SUCCESS);
+        created_ = disposition == REG_CREATED_NEW_KEY;
+        const std::wstring dir = platform::widen(install_dir);
+        EXPECT_EQ(::RegSetValueExW(key, L"InstallDir", 0, REG_SZ,
+                                   reinterpret_cast<const BYTE*>(dir.c_str()),
+                                   static_cast<DWORD>((dir.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        ::RegCloseKey(key);
+    }
+    ~RegisteredEngine() {
+        if (created_) ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VideoLAN\\VLC", KEY_WOW64_64KEY, 0);
+    }
+
+private:
+    bool created_ = false;
+};
+
+TEST(EngineLibrary, InstalledEngineIsUsedWhenNoneIsBesideTheExecutable) {
+    TempDir app, installed;
+    copy_fake_engine(installed.path());
+    RegisteredEngine registered(installed.path());
+
+    const auto candidates = platform::engine_library_candidates(app.path());
+    ASSERT_GE(candidates.size(), 2u);
+    EXPECT_EQ(candidates.front(), installed / "libvlc.dll");
+    platform::SharedLibrary library(candidates.front());
+    EXPECT_NE(library.symbol("fake_answer"), nullptr);
+
+    // A library beside the executable still goes first.
+    copy_fake_engine(app.path());
+    const auto both = platform::engine_library_candidates(app.path());
+    ASSERT_GE(both.size(), 3u);
+    EXPECT_EQ(both[0], app / "libvlc.dll");
+    EXPECT_EQ(both[1], installed / "libvlc.dll");
+}
+
 TEST(EngineLibrary, PluginFolderOnlyWhenAFolderIsThere) {
     TempDir app;
     EXPECT_EQ(platform::engine_plugin_dir(app.path()), std::nullopt);
