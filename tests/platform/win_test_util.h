@@ -23,10 +23,13 @@ namespace orvane::test {
 class TempDir {
 public:
     TempDir() {
-        static int counter = 0;
-        path_ = platform::temp_dir() + "\\orvane prueba ñ€ " +
-                std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter);
-        std::filesystem::create_directories(to_path(path_));
+        // Process ids are reused quickly under Wine, so a name is taken only
+        // when nothing is there yet.
+        static unsigned counter = 0;
+        do {
+            path_ = platform::temp_dir() + "\\orvane prueba ñ€ " +
+                    std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter);
+        } while (!std::filesystem::create_directory(to_path(path_)));
     }
     ~TempDir() {
         std::error_code ec;
