@@ -1,0 +1,439 @@
+// The update check in a real window against a local HTTPS server: the
+// manual check's answers, the prompt, the download behind its progress
+// dialog, and the hand-off to a verified installer (a recorder stands in for
+// xdg-open).
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/progdlg.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+
+#include "gui/support/gui_test.h"
+#include "online/service/installer_trust.h"
+#include "platform/platform.h"
+#include "player/gui/media_player_frame.h"
+#include "support/test_server.h"
+
+using namespace orvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The publisher key this test binary trusts, made for the run.
+std::string trusted_key;
+
+}  // namespace
+
+// This binary links these in place of the program's built-in identity (a
+// definition in an object file keeps the library's from being linked).
+namespace orvane::online {
+std::string_view trusted_update_key() { return trusted_key; }
+std::string_view trusted_update_publisher() { return {}; }
+}  // namespace orvane::online
+
+namespace {
+
+constexpr const char* descriptor_path = "/software/talvik-updater.txt";
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+std::string random_bytes(std::size_t n) {
+    std::mt19937 gen(7);
+    std::string out(n, '\0');
+    for (auto& c : out) c = static_cast<char>(gen());
+    return out;
+}
+
+bool run_quiet(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Shown {
+    std::string caption;
+    std::string message;
+    long style = 0;
+};
+
+// Takes any message box, notes it and answers with `reply`; the tests
+// compare the notes with what they expect, so an extra box shows there.
+class Box : public wxExpectModalBase<wxMessageDialog, Box> {
+public:
+    Box(std::vector<Shown>& log, int reply) : log_(&log), reply_(reply) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        log_->push_back({dlg->GetCaption().utf8_string(), dlg->GetMessage().utf8_string(),
+                         dlg->GetMessageDialogStyle()});
+        return reply_;
+    }
+
+private:
+    std::vector<Shown>* log_;
+    int reply_;
+};
+
+wxProgressDialog* shown_progress_dialog() {
+    for (wxWindow* w : wxTopLevelWindows) {
+        if (auto* p = dynamic_cast<wxProgressDialog*>(w); p && p->IsShown()) return p;
+    }
+    return nullptr;
+}
+
+const std::string up_to_date = "Usted tiene la versión más reciente (2.2).";
+const std::string prompt_text =
+    "¡Hay una nueva versión disponible: 2.3!\nLa versión actual es 2.2.\n\n"
+    "¿Desea descargar e instalar la actualización ahora?";
+
+class UpdateCheck : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        keys = new TempDir;
+        ASSERT_TRUE(run_quiet("minisign -G -f -W -p " + keys->str() + "/pub -s " + keys->str() +
+                              "/key"));
+        ASSERT_TRUE(run_quiet("minisign -G -f -W -p " + keys->str() + "/other.pub -s " +
+                              keys->str() + "/other.key"));
+        std::istringstream pub(read_file(keys->path() / "pub"));
+        std::getline(pub, trusted_key);
+        std::getline(pub, trusted_key);
+    }
+    static void TearDownTestSuite() { delete keys; }
+
+    void SetUp() override {
+        namespace platform = orvane::platform;
+        saved_path = platform::get_env("PATH").value_or("");
+        saved_tmp = platform::get_env("TMPDIR");
+        platform::set_env("ORVANE_CA_FILE", test_ca_file());
+        platform::set_env("ORVANE_SERVER_BASE", server.base());
+        platform::set_env("TMPDIR", temp.str());
+        // The recorder notes how many arguments it got and each of them.
+        fs::create_directory(bin.path() / "b");
+        write_file(bin.path() / "b" / "xdg-open",
+                   "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + (bin.path() / "opened").string() +
+                       "'\n");
+        fs::permissions(bin.path() / "b" / "xdg-open", fs::perms::owner_all);
+        platform::set_env("PATH", (bin.path() / "b").string() + ":" + saved_path);
+
+        Route no_notice;
+        server.set_route("/software/nota.txt", no_notice);
+        open_window();
+    }
+
+    // A new window's start-up check asks too; it gets a version that is not
+    // newer and shows nothing.
+    void open_window() {
+        Route old;
+        old.body = named("/sw/setup_2.2.exe") + "\n";
+        server.set_route(descriptor_path, old);
+        const int asked = descriptor_requests();
+        frame = new MediaPlayerFrame();
+        frame->Show();
+        ASSERT_TRUE(run_until([&] { return descriptor_requests() == asked + 1; }));
+        run_for(300ms);
+    }
+
+    void TearDown() override {
+        if (frame) frame->Destroy();
+        run_for(100ms);
+        orvane::platform::set_env("PATH", saved_path);
+        if (saved_tmp) {
+            orvane::platform::set_env("TMPDIR", *saved_tmp);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+    // The server by name: an address with the numeric host would carry the
+    // version 127.0 whatever its file is called.
+    std::string named(const std::string& path) const {
+        return "https://localhost:" + std::to_string(server.port()) + path;
+    }
+
+    int descriptor_requests() const {
+        int n = 0;
+        for (const auto& p : server.requests()) n += p == descriptor_path;
+        return n;
+    }
+
+    void offer(const std::string& address) {
+        Route r;
+        r.body = "\r\n " + address + " \r\n";
+        server.set_route(descriptor_path, r);
+    }
+
+    // Serves `content` as the installer at `path`, with a signature of
+    // `signed_content` by `key` ("key" or "other.key") unless `key` is empty.
+    void serve_installer(const std::string& path, const std::string& content,
+                         const std::string& signed_content, const std::string& key = "key",
+                         bool send_length = true) {
+        Route installer;
+        installer.body = content;
+        installer.send_length = send_length;
+        // A pause midway, so the bar is seen between its ends.
+        installer.stall_at = content.size() / 2;
+        installer.stall_seconds = 1;
+        // And one before the head, so the bar is seen at 0 first.
+        installer.delay_headers = 1;
+        server.set_route(path, installer);
+        if (key.empty()) return;
+        const fs::path file = keys->path() / "signed.exe";
+        write_file(file, signed_content);
+        EXPECT_TRUE(run_quiet("minisign -S -s " + (keys->path() / key).string() + " -m " +
+                              file.string() + " -x " + file.string() + ".minisig"));
+        Route signature;
+        signature.body = read_file(file.string() + ".minisig");
+        // Slow enough to see the bar at its last value before the end.
+        signature.delay_headers = 1;
+        const std::size_t query = path.find('?');
+        server.set_route(query == std::string::npos
+                             ? path + ".minisig"
+                             : path.substr(0, query) + ".minisig" + path.substr(query),
+                         signature);
+    }
+
+    // Runs the event loop until `done`, noting the progress bar's values.
+    bool run_watching(const std::function<bool()>& done) {
+        return run_until([&] {
+            if (wxProgressDialog* p = shown_progress_dialog()) {
+                if (bar.empty() || bar.back() != p->GetValue()) bar.push_back(p->GetValue());
+            }
+            return done();
+        }, 30s);
+    }
+
+    std::vector<std::string> opened() const {
+        std::istringstream in(read_file(bin.path() / "opened"));
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    }
+
+    static inline TempDir* keys = nullptr;
+    TestServer server;
+    TempDir temp;
+    TempDir bin;
+    std::string saved_path;
+    std::optional<std::string> saved_tmp;
+    wxWeakRef<MediaPlayerFrame> frame;
+    std::vector<int> bar;
+};
+
+TEST_F(UpdateCheck, ManualCheckAnswers) {
+    struct Case {
+        const char* name;
+        std::string address;
+        int status;
+        std::vector<std::string> captions;  // boxes shown, by caption
+        std::string message;               // of the first one
+    };
+    const std::vector<Case> cases{
+        {"same version", named("/sw/setup_2.2.exe"), 200, {"Actualizador"}, up_to_date},
+        {"older by text order", named("/sw/setup_2.10.exe"), 200, {"Actualizador"}, up_to_date},
+        {"numeric host gives 127.0", server.url("/sw/setup_3.0.exe"), 200, {"Actualizador"},
+         up_to_date},
+        {"no version", named("/sw/setup.exe"), 200, {}, ""},
+        {"white space only", "", 200, {}, ""},
+        {"server error", "", 500, {"Error"},
+         "No se pudo comprobar la actualización: el servidor respondió con el estado HTTP 500"},
+        {"newer, answered No", named("/sw/setup_2.3.exe"), 200, {"Actualización disponible"},
+         prompt_text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Route r;
+        r.status = c.status;
+        r.body = " \t" + c.address + "\r\n";
+        server.set_route(descriptor_path, r);
+        std::vector<Shown> log;
+        wxTEST_DIALOG(
+            {
+                frame->OnUpdateManual();
+                run_until([&] { return log.size() >= c.captions.size(); }, 5s);
+                run_for(300ms);
+            },
+            Box(log, wxID_NO).Optional(), Box(log, wxID_OK).Optional());
+        std::vector<std::string> captions;
+        for (const Shown& s : log) captions.push_back(s.caption);
+        EXPECT_EQ(captions, c.captions);
+        if (!log.empty()) {
+            EXPECT_EQ(log[0].message, c.message);
+        }
+    }
+    EXPECT_TRUE(shown_progress_dialog() == nullptr);  // "No" downloads nothing
+    for (const auto& p : server.requests()) EXPECT_EQ(p.find("/sw/"), std::string::npos) << p;
+}
+
+TEST_F(UpdateCheck, StartUpCheckIsSilentButOffersANewerVersion) {
+    // A failing check at start shows nothing...
+    Route broken;
+    broken.status = 404;
+    server.set_route(descriptor_path, broken);
+    std::vector<Shown> log;
+    wxTEST_DIALOG(
+        {
+            std::thread([f = frame.get()] { f->CheckForUpdates(true); }).join();
+            run_for(300ms);
+        },
+        Box(log, wxID_OK).Optional());
+    EXPECT_TRUE(log.empty());
+
+    // ...and a newer version brings the prompt, with its style.
+    offer(named("/sw/setup_2.3.exe"));
+    wxTEST_DIALOG(
+        {
+            std::thread([f = frame.get()] { f->CheckForUpdates(true); }).join();
+            run_until([&] { return !log.empty(); }, 5s);
+        },
+        Box(log, wxID_NO));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].caption, "Actualización disponible");
+    EXPECT_EQ(log[0].message, prompt_text);
+    EXPECT_EQ(log[0].style & (wxYES_NO | wxICON_MASK), wxYES_NO | wxICON_INFORMATION);
+}
+
+TEST_F(UpdateCheck, VerifiedInstallerIsStartedAndTheWindowCloses) {
+    for (const bool send_length : {true, false}) {
+        SCOPED_TRACE(send_length ? "with Content-Length" : "without Content-Length");
+        if (!frame) open_window();
+        bar.clear();
+        fs::remove(bin.path() / "opened");
+        const std::string content = random_bytes(40 * 8192 + 123);
+        serve_installer("/sw/setup_2.3.exe", content, content, "key", send_length);
+        offer(named("/sw/setup_2.3.exe"));
+        std::vector<Shown> log;
+        wxTEST_DIALOG(
+            {
+                frame->OnUpdateManual();
+                run_watching([&] { return !frame; });
+            },
+            Box(log, wxID_YES), Box(log, wxID_OK).Optional());
+
+        ASSERT_EQ(log.size(), 1u) << log.back().message;
+        EXPECT_FALSE(frame) << "the window stayed open";
+        const auto args = opened();
+        ASSERT_EQ(args.size(), 2u);
+        EXPECT_EQ(args[0], "1");  // one argument: the path
+        const fs::path installer = args[1];
+        EXPECT_EQ(installer.filename(), "setup_2.3.exe");
+        EXPECT_EQ(installer.parent_path().parent_path(), temp.path());
+        EXPECT_EQ(read_file(installer), content);
+
+        ASSERT_FALSE(bar.empty()) << "no progress dialog was seen";
+        EXPECT_EQ(bar.front(), 0);
+        if (send_length) {
+            EXPECT_EQ(bar.back(), 99);
+            EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+            EXPECT_TRUE(std::any_of(bar.begin(), bar.end(), [](int v) { return v > 0 && v < 99; }));
+        } else {
+            EXPECT_EQ(bar, std::vector<int>{0});
+        }
+    }
+}
+
+TEST_F(UpdateCheck, UnverifiedInstallerIsNotStarted) {
+    const std::string content = random_bytes(3 * 8192);
+    std::string tampered = content;
+    tampered[100] = static_cast<char>(tampered[100] ^ 1);
+    struct Case {
+        const char* name;
+        std::string served;
+        std::string key;  // signs `content`; empty: no signature
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"tampered", tampered, "key", "la firma del instalador no es válida"},
+        {"wrong key", content, "other.key",
+         "la firma del instalador es de otra clave que la del editor"},
+        {"no signature", content, "", "falta la firma del instalador"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(bin.path() / "opened");
+        // A query after ".exe": the file is saved as talvik_setup.exe.
+        const std::string path = std::string("/sw/") + c.name[0] + "/setup_2.3.exe?canal=1";
+        serve_installer(path, c.served, content, c.key);
+        offer(named(path));
+        std::vector<Shown> log;
+        wxTEST_DIALOG(
+            {
+                frame->OnUpdateManual();
+                run_until([&] { return log.size() >= 2; }, 30s);
+                run_for(200ms);
+            },
+            Box(log, wxID_YES), Box(log, wxID_OK), Box(log, wxID_OK).Optional());
+
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[1].caption, "Error");
+        const std::string head = "No se pudo ejecutar el instalador: " + c.reason +
+                                 "\n\nEl archivo se encuentra en: ";
+        ASSERT_EQ(log[1].message.substr(0, head.size()), head);
+        const fs::path installer = log[1].message.substr(head.size());
+        EXPECT_EQ(installer.filename(), "talvik_setup.exe");
+        EXPECT_EQ(read_file(installer), c.served);
+        EXPECT_TRUE(frame);
+        EXPECT_FALSE(fs::exists(bin.path() / "opened")) << "an unverified installer was started";
+        EXPECT_TRUE(shown_progress_dialog() == nullptr);
+    }
+}
+
+TEST_F(UpdateCheck, FailedDownloadClosesTheDialogAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string descriptor;
+        Route installer;
+        std::string reason_start;  // of {e}
+    };
+    Route cut;
+    cut.body = random_bytes(10 * 8192);
+    cut.cut_after = 4 * 8192;
+    Route gone;
+    gone.status = 404;
+    const std::vector<Case> cases{
+        {"connection dropped", named("/sw/setup_2.3.exe"), cut, ""},
+        {"error status", named("/sw/setup_2.3.exe"), gone,
+         "el servidor respondió con el estado HTTP 404"},
+        // Taken whole as the address, which no server can serve.
+        {"two lines", "2.3\n" + named("/sw/setup_2.3.exe"), cut, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.set_route("/sw/setup_2.3.exe", c.installer);
+        offer(c.descriptor);
+        std::vector<Shown> log;
+        bar.clear();
+        wxTEST_DIALOG(
+            {
+                frame->OnUpdateManual();
+                run_watching([&] { return log.size() >= 2; });
+                run_for(200ms);
+            },
+            Box(log, wxID_YES), Box(log, wxID_OK), Box(log, wxID_OK).Optional());
+
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[1].caption, "Error de Actualización");
+        const std::string head = "Error durante la descarga: " + c.reason_start;
+        EXPECT_EQ(log[1].message.substr(0, head.size()), head) << log[1].message;
+        EXPECT_GT(log[1].message.size(), std::string("Error durante la descarga: ").size());
+        EXPECT_TRUE(shown_progress_dialog() == nullptr);
+        EXPECT_TRUE(frame->IsEnabled()) << "the window takes no input";
+        EXPECT_FALSE(fs::exists(bin.path() / "opened"));
+    }
+}
+
+}  // namespace
