@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The real program, offered a newer version by a local HTTPS server:
+answered Yes, it downloads the installer into a private folder in the
+temporary folder, checks its signature, hands it to the opener (a recorder
+first in PATH stands in for xdg-open) as one argument and ends with status 0.
+The program as configured without a trusted key starts nothing."""
+
+import os
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+from https_server import TestServer
+
+PROMPT = "Actualización disponible"
+INSTALLER = "/sw/setup_2.3.exe"
+CONTENT = bytes(range(256)) * 200 + b"fin"
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def windows_named(title):
+    found = subprocess.run(["xdotool", "search", "--name", "^" + title.split()[0]],
+                           capture_output=True, text=True).stdout.split()
+    out = []
+    for wid in found:
+        name = subprocess.run(["xdotool", "getwindowname", wid],
+                              capture_output=True, text=True).stdout.rstrip("\n")
+        if name == title:
+            out.append(wid)
+    return out
+
+
+def wait_for(condition, timeout):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    return condition()
+
+
+def press_return(wid):
+    subprocess.run(["xdotool", "windowactivate", "--sync", wid, "key", "Return"], check=True)
+
+
+def stop_program(proc):
+    if proc.poll() is None:
+        proc.terminate()
+    try:
+        out, _ = proc.communicate(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        out, _ = proc.communicate()
+    return out
+
+
+def main():
+    ca_file = os.path.join(os.environ["ORVANE_TEST_DATA"], "ca", "ca.pem")
+    with TestServer() as server, tempfile.TemporaryDirectory() as work:
+        home, tmp, bin_dir = (os.path.join(work, d) for d in ("home", "tmp", "bin"))
+        for d in (home, tmp, bin_dir):
+            os.mkdir(d)
+        record = os.path.join(work, "opened")
+        opener = os.path.join(bin_dir, "xdg-open")
+        with open(opener, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$#\" \"$@\" >> '%s'\n" % record)
+        os.chmod(opener, stat.S_IRWXU)
+
+        signed = os.path.join(work, "setup_2.3.exe")
+        with open(signed, "wb") as f:
+            f.write(CONTENT)
+        subprocess.run(["minisign", "-S", "-s", os.environ["ORVANE_TEST_UPDATE_KEY"], "-m", signed],
+                       check=True, capture_output=True)
+        with open(signed + ".minisig", "rb") as f:
+            signature = f.read()
+
+        # By name: the numeric host would give the version 127.0.
+        named = "https://localhost:%d" % server.port
+        server.set_route("/software/talvik-updater.txt", body=named + INSTALLER + "\n")
+        server.set_route("/software/nota.txt", body="")
+        server.set_route(INSTALLER, body=CONTENT)
+        server.set_route(INSTALLER + ".minisig", body=signature)
+        env = dict(os.environ, HOME=home, TMPDIR=tmp, ORVANE_SERVER_BASE=server.base,
+                   ORVANE_CA_FILE=ca_file, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+
+        # The build for tests trusts the key: the installer is started.
+        proc = subprocess.Popen([os.environ["ORVANE_TESTKEY_EXE"]], env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                encoding="utf-8", errors="replace")
+        try:
+            prompt = wait_for(lambda: windows_named(PROMPT), 30)
+            if not prompt:
+                fail("no update prompt appeared")
+            press_return(prompt[0])
+            try:
+                status = proc.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                fail("the window did not close after the download")
+        finally:
+            out = stop_program(proc)
+        if status != 0:
+            fail("exit status %d: %s" % (status, out))
+        with open(record) as f:
+            opened = f.read().splitlines()
+        if len(opened) != 2 or opened[0] != "1":
+            fail("the opener got %r" % opened)
+        path = opened[1]
+        folder = os.path.dirname(path)
+        if os.path.basename(path) != "setup_2.3.exe" or os.path.dirname(folder) != tmp:
+            fail("installer at %s" % path)
+        if stat.S_IMODE(os.stat(folder).st_mode) != 0o700:
+            fail("the installer's folder is not private: %o" % os.stat(folder).st_mode)
+        with open(path, "rb") as f:
+            if f.read() != CONTENT:
+                fail("the installer's content differs")
+
+        # The program as configured holds no test key: the same installer
+        # is refused, the window stays and the error box comes up.
+        os.remove(record)
+        proc = subprocess.Popen([os.environ["ORVANE_EXE"]], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, encoding="utf-8",
+                                errors="replace")
+        try:
+            prompt = wait_for(lambda: windows_named(PROMPT), 30)
+            if not prompt:
+                fail("no update prompt appeared in the configured build")
+            press_return(prompt[0])
+            if not wait_for(lambda: windows_named("Error"), 60):
+                fail("no error box for an installer the build cannot check")
+            if proc.poll() is not None:
+                fail("the program ended after refusing the installer")
+            if os.path.exists(record):
+                fail("the configured build started an installer it cannot check")
+        finally:
+            stop_program(proc)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
