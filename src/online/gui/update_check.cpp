@@ -2,6 +2,7 @@
 // the hand-off to a verified installer.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <string>

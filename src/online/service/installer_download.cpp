@@ -122,6 +122,7 @@ std::string download_installer(const std::string& url, const std::string& temp_d
             writer.emplace(path, progress, total);
         },
         [&](std::string_view data) { writer->add(data); });
+    if (!writer) throw std::runtime_error("la descarga terminó sin respuesta del servidor");
     writer->finish();
     return path;
 }
