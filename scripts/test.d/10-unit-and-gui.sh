@@ -1,3 +1,4 @@
-# Unit, service, GUI and executable tests of the Linux build, under Xvfb.
+# Unit, service, GUI and executable tests of the Linux build (each window
+# test starts its own Xvfb).
 set -eu
-tests/support/with-xvfb ctest --test-dir "$BUILD" -j3 --output-on-failure --timeout 300
+ctest --test-dir "$BUILD" -j"$(nproc)" --output-on-failure --timeout 300
