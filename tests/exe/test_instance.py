@@ -41,12 +41,16 @@ def topmost_window():
 
 def send_raw(data, shut=True):
     """Connects to the instance port as some other local program would;
-    returns the open socket."""
+    returns the open socket. Only the connection must succeed: the instance
+    may reset it at once."""
     s = socket.create_connection(("127.0.0.1", PORT), timeout=10)
-    if data:
-        s.sendall(data)
-    if shut:
-        s.shutdown(socket.SHUT_WR)
+    try:
+        if data:
+            s.sendall(data)
+        if shut:
+            s.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass
     return s
 
 
@@ -74,7 +78,8 @@ class SecondLaunch(unittest.TestCase):
         ids = desktop.wait_for(lambda: desktop.window_ids(playing, self.first.pid), 30)
         if not ids:
             self.first.kill()
-            self.fail("the first instance showed no window; output:\n" + self.output())
+            self.fail("the first instance showed no window %r (windows: %r); output:\n%s"
+                      % (playing, desktop.window_titles(), self.output()))
         self.wid = ids[0]
         self.addCleanup(self.close_first)
 
