@@ -44,8 +44,9 @@ void destroy_dialog(wxProgressDialog*& dlg) {
 
 }  // namespace
 
-void MediaPlayerFrame::CheckForUpdates(bool silent) {
-    const GuiPoster post = poster();
+void MediaPlayerFrame::CheckForUpdates(bool silent) { RunUpdateCheck(poster(), silent); }
+
+void MediaPlayerFrame::RunUpdateCheck(const GuiPoster& post, bool silent) {
     try {
         const std::string body = orvane::online::fetch_text(orvane::UPDATER_URL(), 10s);
         const auto check = orvane::online::judge_descriptor(body, orvane::CURRENT_VERSION);

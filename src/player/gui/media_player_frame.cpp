@@ -71,7 +71,8 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute)
 
     InitUI();
     StartInstanceServer();
-    std::thread([this] { CheckForUpdates(true); }).detach();
+    // The start-up update check, silent, on its own task.
+    std::thread([post = poster()] { RunUpdateCheck(post, true); }).detach();
     last_notice_file =
         orvane::join_path(orvane::app::get_app_data_dir(), "last_notice.txt", orvane::native_path_style());
     StartNoticeScanner();

@@ -127,6 +127,9 @@ private:
     void BindTransport();
     void BindVideoOutput();
     void LoadCommandLine(const std::vector<std::string>& args_absolute);
+    // The update check's body; takes its poster so the start-up check can
+    // run on a task without reading the window.
+    static void RunUpdateCheck(const GuiPoster& post, bool silent);
     long random_index(long count);
 
     // Engine (constructor step 2); created once, kept for the window's life.
