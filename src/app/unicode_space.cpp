@@ -10,7 +10,7 @@ bool is_unicode_space(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-std::string_view trim_unicode_space(std::string_view text) {
+std::string_view trim_code_points(std::string_view text, bool (*is_space)(char32_t)) {
     std::size_t begin = 0;
     std::size_t end = 0;  // one past the last kept character
     bool seen = false;
@@ -20,7 +20,7 @@ std::string_view trim_unicode_space(std::string_view text) {
         if (len == 0) {
             len = 1;  // a stray byte is text, not space
         } else {
-            space = is_unicode_space(utf8_decode_at(text, pos));
+            space = is_space(utf8_decode_at(text, pos));
         }
         if (!space) {
             if (!seen) begin = pos;

@@ -1,5 +1,6 @@
 #include "radio/public_list.h"
 
+#include "app/unicode_space.h"
 #include "app/utf8.h"
 
 #ifdef _WIN32
@@ -21,27 +22,7 @@ bool is_list_space(char32_t c) {
            c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::string_view trim_list_space(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = 0;  // one past the last character kept
-    bool seen = false;
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t len = utf8_sequence_length(text, pos);
-        bool space = false;
-        if (len == 0) {
-            len = 1;  // a stray byte counts as text
-        } else {
-            space = is_list_space(utf8_decode_at(text, pos));
-        }
-        if (!space) {
-            if (!seen) begin = pos;
-            seen = true;
-            end = pos + len;
-        }
-        pos += len;
-    }
-    return seen ? text.substr(begin, end - begin) : std::string_view{};
-}
+std::string_view trim_list_space(std::string_view text) { return trim_code_points(text, is_list_space); }
 
 bool is_station_address(std::string_view line) {
     return line.starts_with("http://") || line.starts_with("https://");
