@@ -9,6 +9,7 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -90,8 +91,14 @@ LoopbackSocket LoopbackSocket::open_tcp() {
     }
     return LoopbackSocket(static_cast<std::intptr_t>(s));
 #else
+#ifdef SOCK_CLOEXEC
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) fail("socket");
+#else
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) fail("socket");
+    ::fcntl(s, F_SETFD, FD_CLOEXEC);
+#endif
 #ifdef SO_NOSIGPIPE
     const int one = 1;
     ::setsockopt(s, SOL_SOCKET, SO_NOSIGPIPE, &one, sizeof one);
@@ -126,6 +133,13 @@ void LoopbackSocket::release() noexcept {
 
 void LoopbackSocket::bind(std::uint16_t port) {
     const sockaddr_in addr = loopback(port);
+#ifdef _WIN32
+    // Windows lets a later socket that asks for SO_REUSEADDR bind over ours;
+    // exclusive use keeps the port ours alone, as it is elsewhere.
+    const BOOL exclusive = TRUE;
+    ::setsockopt(native(handle_), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                 reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+#endif
     if (::bind(native(handle_), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         fail("bind");
     }
@@ -146,7 +160,12 @@ LoopbackSocket LoopbackSocket::accept() {
             return LoopbackSocket(static_cast<std::intptr_t>(s));
         }
 #else
+#ifdef SOCK_CLOEXEC
         const int s = ::accept4(native(handle_), nullptr, nullptr, SOCK_CLOEXEC);
+#else
+        const int s = ::accept(native(handle_), nullptr, nullptr);
+        if (s >= 0) ::fcntl(s, F_SETFD, FD_CLOEXEC);
+#endif
         if (s >= 0) return LoopbackSocket(s);
 #endif
         const int err = last_error();
