@@ -13,12 +13,6 @@ using namespace orvane::test;
 
 namespace {
 
-std::vector<std::string> rows(const TalvikPlaylist& list) {
-    std::vector<std::string> out;
-    for (long i = 0; i < list.count(); ++i) out.push_back(list.location(i));
-    return out;
-}
-
 // Only the first window of a process gets the instance port, so every test
 // here works with the same one.
 class InstanceHandoff : public testing::Test {
@@ -61,7 +55,7 @@ TEST_F(InstanceHandoff, PlaylistBecomesThePathsThatExistAndTheFirstPlays) {
     second_launch({media("long.mp3"), "", missing, folder.str()});
 
     ASSERT_TRUE(run_until([&] { return frame->get_playlist()->count() == 3; }));
-    EXPECT_EQ(rows(*frame->get_playlist()),
+    EXPECT_EQ(playlist_rows(*frame->get_playlist()),
               (std::vector<std::string>{media("long.mp3"), folder.str() + "/a.wav",
                                         folder.str() + "/b.wav"}));
     EXPECT_EQ(frame->get_current_index(), 0);
@@ -97,7 +91,7 @@ TEST_F(InstanceHandoff, EmptyListChangesNothingButStillRaises) {
 
     frame->HandleExternalFiles({});
 
-    EXPECT_EQ(rows(*frame->get_playlist()), std::vector<std::string>{media("long.mp3")});
+    EXPECT_EQ(playlist_rows(*frame->get_playlist()), std::vector<std::string>{media("long.mp3")});
     EXPECT_TRUE(run_until([&] { return !frame->IsIconized(); }, 5s));
 }
 

@@ -32,12 +32,6 @@ struct FrameGuard {
     MediaPlayerFrame* frame;
 };
 
-std::vector<std::string> rows(const TalvikPlaylist& list) {
-    std::vector<std::string> out;
-    for (long i = 0; i < list.count(); ++i) out.push_back(list.location(i));
-    return out;
-}
-
 TEST(MainWindow, FreshWindowState) {
     FrameGuard f(new MediaPlayerFrame());
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player");
@@ -117,7 +111,7 @@ TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
     FrameGuard f(new MediaPlayerFrame({a, dir.str() + "/missing.mp3", folder.string(),
                                        dir.str() + "/l.m3u"}));
     const std::string m = folder.string();
-    EXPECT_EQ(rows(*f->get_playlist()),
+    EXPECT_EQ(playlist_rows(*f->get_playlist()),
               (std::vector<std::string>{a, m + "/A.mp3", m + "/Sub/c.mp3", m + "/b.mp3",
                                         dir.str() + "/uno.mp3", "http://127.0.0.1:9/live"}));
     EXPECT_EQ(f->get_current_index(), 0);

@@ -27,20 +27,6 @@ namespace {
 
 using namespace orvane::test;
 
-// Answers a dialog of type T by running `answer` on it while its modal loop
-// would have run; `answer` returns the dialog's result.
-template <class T>
-class Answer : public wxExpectModalBase<T, Answer<T>> {
-public:
-    explicit Answer(std::function<int(T&)> answer) : answer_(std::move(answer)) {}
-
-protected:
-    int OnInvoked(T* dialog) const override { return answer_(*dialog); }
-
-private:
-    std::function<int(T&)> answer_;
-};
-
 // Whether a static text under `root` reads `text`.
 bool shows_text(wxWindow* root, const wxString& text) {
     for (wxWindow* child : root->GetChildren()) {

@@ -2,7 +2,6 @@
 // server: the progress dialog, the two boxes, and the directory's search and
 // start.
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,34 +38,20 @@ bool directory_exists() {
 }
 
 // A message box, handed to `check` and answered with OK.
-class ExpectBox : public wxExpectModalBase<wxMessageDialog, ExpectBox> {
-public:
-    explicit ExpectBox(std::function<void(wxMessageDialog*)> check) : check_(std::move(check)) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dlg) const override {
-        check_(dlg);
+Answer<wxMessageDialog> expect_box(std::function<void(wxMessageDialog*)> check) {
+    return Answer<wxMessageDialog>([check = std::move(check)](wxMessageDialog& box) {
+        check(&box);
         return wxID_OK;
-    }
-
-private:
-    std::function<void(wxMessageDialog*)> check_;
-};
+    });
+}
 
 // The directory dialog, handed to `use` in place of its modal loop.
-class ExpectDirectory : public wxExpectModalBase<PublicRadioDialog, ExpectDirectory> {
-public:
-    explicit ExpectDirectory(std::function<void(PublicRadioDialog*)> use) : use_(std::move(use)) {}
-
-protected:
-    int OnInvoked(PublicRadioDialog* dlg) const override {
-        use_(dlg);
+Answer<PublicRadioDialog> expect_directory(std::function<void(PublicRadioDialog*)> use) {
+    return Answer<PublicRadioDialog>([use = std::move(use)](PublicRadioDialog& dlg) {
+        use(&dlg);
         return wxID_CANCEL;
-    }
-
-private:
-    std::function<void(PublicRadioDialog*)> use_;
-};
+    });
+}
 
 std::vector<std::string> rows(const wxListCtrl* list) {
     std::vector<std::string> out;
@@ -77,8 +62,8 @@ std::vector<std::string> rows(const wxListCtrl* list) {
 class PublicRadioTest : public testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("ORVANE_SERVER_BASE", server.base().c_str(), 1);
-        ::setenv("ORVANE_CA_FILE", test_ca_file().c_str(), 1);
+        env.set("ORVANE_SERVER_BASE", server.base());
+        env.set("ORVANE_CA_FILE", test_ca_file());
         frame = new MediaPlayerFrame();
         frame->Show();
     }
@@ -119,13 +104,14 @@ protected:
     }
 
     TestServer server;
+    ScopedEnv env;
     MediaPlayerFrame* frame = nullptr;
 };
 
 TEST_F(PublicRadioTest, AFailedFetchShowsTheErrorBoxAfterTheProgressDialogIsGone) {
     serve("página de error", 503);
     bool shown = false;
-    wxTEST_DIALOG(request(shown), ExpectBox([&](wxMessageDialog* box) {
+    wxTEST_DIALOG(request(shown), expect_box([&](wxMessageDialog* box) {
                       expect_progress_gone();
                       const std::string message = box->GetMessage().utf8_string();
                       EXPECT_EQ(message.rfind("Error al cargar radios públicas: ", 0), 0u) << message;
@@ -140,7 +126,7 @@ TEST_F(PublicRadioTest, AListWithoutStationsShowsTheNoStationBox) {
     // Lines ended by CR alone make one line, so no pair.
     serve("Uno:\rhttp://127.0.0.1:9/uno\rDos:\rhttp://127.0.0.1:9/dos\r");
     bool shown = false;
-    wxTEST_DIALOG(request(shown), ExpectBox([&](wxMessageDialog* box) {
+    wxTEST_DIALOG(request(shown), expect_box([&](wxMessageDialog* box) {
                       expect_progress_gone();
                       EXPECT_EQ(box->GetMessage(), u8("No se encontraron radios públicas en el servidor."));
                       EXPECT_EQ(box->GetCaption(), u8("Información"));
@@ -158,7 +144,7 @@ TEST_F(PublicRadioTest, TheDirectoryFiltersAndStartsTheStationOfTheFilteredRow) 
           "Noticias:\nhttp://127.0.0.1:9/noticias\n");
     const long before = frame->get_playlist()->count();
     bool shown = false;
-    wxTEST_DIALOG(request(shown), ExpectDirectory([&](PublicRadioDialog* dlg) {
+    wxTEST_DIALOG(request(shown), expect_directory([&](PublicRadioDialog* dlg) {
                       shown = true;
                       expect_progress_gone();
                       EXPECT_EQ(dlg->GetParent(), frame);

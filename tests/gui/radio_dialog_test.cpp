@@ -6,10 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -98,15 +96,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_bytes(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
 std::string record(const std::string& name, const std::string& url) {
     return "    {\n        \"name\": \"" + name + "\",\n        \"url\": \"" + url + "\"\n    }";
 }
@@ -120,12 +109,6 @@ std::vector<std::string> rows(wxListCtrl* list) {
     std::vector<std::string> out;
     for (long i = 0; i < list->GetItemCount(); ++i) out.push_back(cell(list, i, 0) + " | " + cell(list, i, 1));
     return out;
-}
-
-void click(wxButton* btn) {
-    wxCommandEvent ev(wxEVT_BUTTON, btn->GetId());
-    ev.SetEventObject(btn);
-    btn->ProcessWindowEvent(ev);
 }
 
 void select(wxListCtrl* list, long row) {
@@ -221,7 +204,7 @@ private:
 class RadioDialogTest : public testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("HOME", home.str().c_str(), 1);
+        env.set("HOME", home.str());
         frame = new MediaPlayerFrame();
         fs::create_directories(data_dir);
     }
@@ -236,13 +219,9 @@ protected:
         for (const auto& e : fs::directory_iterator(data_dir)) out.insert(e.path().filename().string());
         return out;
     }
-    std::vector<std::string> playlist_rows() const {
-        std::vector<std::string> out;
-        for (long i = 0; i < frame->get_playlist()->count(); ++i) out.push_back(frame->get_playlist()->location(i));
-        return out;
-    }
 
     TempDir home;
+    ScopedEnv env;
     fs::path data_dir = home.path() / "Orvane Media Player";
     fs::path file = data_dir / "radios.json";
     MediaPlayerFrame* frame = nullptr;
@@ -312,11 +291,11 @@ TEST_F(RadioDialogTest, OpensWithTheFileInItsOrderAndWritesNothing) {
     }
     EXPECT_TRUE(data_files().empty()) << "no file until the first change";
 
-    write_bytes(file, two_stations);
+    write_file(file, two_stations);
     RadioDialog dlg(frame);
     EXPECT_EQ(rows(dlg.get_list()),
               (std::vector<std::string>{"Uno | http://127.0.0.1/uno", "Dos | http://127.0.0.1/dos"}));
-    EXPECT_EQ(read_bytes(file), two_stations);
+    EXPECT_EQ(read_file(file), two_stations);
 }
 
 TEST_F(RadioDialogTest, AddTakesBothTextsAsTypedAndWritesSixLines) {
@@ -329,7 +308,7 @@ TEST_F(RadioDialogTest, AddTakesBothTextsAsTypedAndWritesSixLines) {
                   (std::vector<std::string>{"  Radio Ñandú  | http://127.0.0.1:8000/live"}));
         EXPECT_EQ(selected_count(dlg.get_list()), 0);
     }
-    EXPECT_EQ(read_bytes(file),
+    EXPECT_EQ(read_file(file),
               "[\n" + record("  Radio \\u00d1and\\u00fa ", "http://127.0.0.1:8000/live") + "\n]");
 
     // Reopened, the name reads back as typed; an empty name is accepted and goes last.
@@ -343,7 +322,7 @@ TEST_F(RadioDialogTest, AddTakesBothTextsAsTypedAndWritesSixLines) {
 }
 
 TEST_F(RadioDialogTest, CancellingAnAddPromptChangesNothing) {
-    write_bytes(file, two_stations);
+    write_file(file, two_stations);
     RadioDialog dlg(frame);
     wxTEST_DIALOG(click(dlg.get_add_btn()),
                   Prompt("Agregar Emisora", "Nombre de la emisora:", "", "x", wxID_CANCEL));
@@ -351,12 +330,12 @@ TEST_F(RadioDialogTest, CancellingAnAddPromptChangesNothing) {
                   Prompt("Agregar Emisora", "Nombre de la emisora:", "", "x"),
                   Prompt("Agregar Emisora", "URL del Stream:", "", "y", wxID_CANCEL));
     EXPECT_EQ(dlg.get_list()->GetItemCount(), 2);
-    EXPECT_EQ(read_bytes(file), two_stations);
+    EXPECT_EQ(read_file(file), two_stations);
     EXPECT_EQ(data_files(), std::set<std::string>{"radios.json"});
 }
 
 TEST_F(RadioDialogTest, ModifyPrefillsAndReplacesTheRecordDroppingItsFurtherKeys) {
-    write_bytes(file,
+    write_file(file,
                 "[{\"name\": \"Uno\", \"url\": \"http://127.0.0.1/uno\", \"genre\": \"jazz\"},\n"
                 " {\"url\": \"http://127.0.0.1/dos\", \"name\": \"Dos\", \"fav\": true}]");
     RadioDialog dlg(frame);
@@ -367,13 +346,13 @@ TEST_F(RadioDialogTest, ModifyPrefillsAndReplacesTheRecordDroppingItsFurtherKeys
     EXPECT_EQ(rows(dlg.get_list()),
               (std::vector<std::string>{"Uno | http://127.0.0.1/uno", "Dos bis | http://127.0.0.1/bis"}));
     EXPECT_EQ(selected_count(dlg.get_list()), 0);
-    EXPECT_EQ(read_bytes(file), "[\n    {\n        \"name\": \"Uno\",\n        \"url\": \"http://127.0.0.1/uno\",\n"
+    EXPECT_EQ(read_file(file), "[\n    {\n        \"name\": \"Uno\",\n        \"url\": \"http://127.0.0.1/uno\",\n"
                                 "        \"genre\": \"jazz\"\n    },\n" +
                                     record("Dos bis", "http://127.0.0.1/bis") + "\n]");
 }
 
 TEST_F(RadioDialogTest, CancellingAModifyPromptChangesNothing) {
-    write_bytes(file, two_stations);
+    write_file(file, two_stations);
     RadioDialog dlg(frame);
     select(dlg.get_list(), 0);
     wxTEST_DIALOG(click(dlg.get_mod_btn()),
@@ -382,39 +361,39 @@ TEST_F(RadioDialogTest, CancellingAModifyPromptChangesNothing) {
                   Prompt("Modificar Emisora", "Nombre de la emisora:", "Uno", "x"),
                   Prompt("Modificar Emisora", "URL del Stream:", "http://127.0.0.1/uno", "y", wxID_CANCEL));
     EXPECT_EQ(cell(dlg.get_list(), 0, 0), "Uno");
-    EXPECT_EQ(read_bytes(file), two_stations);
+    EXPECT_EQ(read_file(file), two_stations);
 }
 
 TEST_F(RadioDialogTest, ModifyAndDeleteWithoutSelectionShowTheirBoxesAndChangeNothing) {
-    write_bytes(file, two_stations);
+    write_file(file, two_stations);
     RadioDialog dlg(frame);
     wxTEST_DIALOG(click(dlg.get_mod_btn()), info_box("Selecciona una emisora de la lista para modificar."));
     wxTEST_DIALOG(click(dlg.get_del_btn()), info_box("Selecciona una emisora para eliminar."));
     EXPECT_EQ(dlg.get_list()->GetItemCount(), 2);
-    EXPECT_EQ(read_bytes(file), two_stations);
+    EXPECT_EQ(read_file(file), two_stations);
 }
 
 TEST_F(RadioDialogTest, DeleteAsksAndRemovesOnlyOnYes) {
-    write_bytes(file, two_stations);
+    write_file(file, two_stations);
     RadioDialog dlg(frame);
     select(dlg.get_list(), 0);
     wxTEST_DIALOG(click(dlg.get_del_btn()), confirm_box("Uno", wxID_NO));
     EXPECT_EQ(dlg.get_list()->GetItemCount(), 2);
-    EXPECT_EQ(read_bytes(file), two_stations);
+    EXPECT_EQ(read_file(file), two_stations);
 
     wxTEST_DIALOG(click(dlg.get_del_btn()), confirm_box("Uno", wxID_YES));
     EXPECT_EQ(rows(dlg.get_list()), (std::vector<std::string>{"Dos | http://127.0.0.1/dos"}));
-    EXPECT_EQ(read_bytes(file), "[\n" + record("Dos", "http://127.0.0.1/dos") + "\n]");
+    EXPECT_EQ(read_file(file), "[\n" + record("Dos", "http://127.0.0.1/dos") + "\n]");
 
     select(dlg.get_list(), 0);
     wxTEST_DIALOG(click(dlg.get_del_btn()), confirm_box("Dos", wxID_YES));
     EXPECT_EQ(dlg.get_list()->GetItemCount(), 0);
-    EXPECT_EQ(read_bytes(file), "[]");
+    EXPECT_EQ(read_file(file), "[]");
 }
 
 TEST_F(RadioDialogTest, UnreadableFileOpensEmptyAndIsKeptAsideAtTheFirstChange) {
     const std::string broken = "\xEF\xBB\xBF[{\"name\": \"Mi radio\", \"url\": \"http://127.0.0.1/x\"}]";
-    write_bytes(file, broken);
+    write_file(file, broken);
     std::unique_ptr<RadioDialog> dlg;
     {
         // Opening shows no message: with nothing expected, any box fails.
@@ -422,7 +401,7 @@ TEST_F(RadioDialogTest, UnreadableFileOpensEmptyAndIsKeptAsideAtTheFirstChange) 
         dlg = std::make_unique<RadioDialog>(frame);
     }
     EXPECT_EQ(dlg->get_list()->GetItemCount(), 0);
-    EXPECT_EQ(read_bytes(file), broken);
+    EXPECT_EQ(read_file(file), broken);
 
     wxTEST_DIALOG(click(dlg->get_add_btn()), Prompt("Agregar Emisora", "Nombre de la emisora:", "", "a"),
                   Prompt("Agregar Emisora", "URL del Stream:", "", "b"));
@@ -430,12 +409,12 @@ TEST_F(RadioDialogTest, UnreadableFileOpensEmptyAndIsKeptAsideAtTheFirstChange) 
     ASSERT_EQ(names.size(), 2u);
     const std::string aside = *std::next(names.begin());
     EXPECT_EQ(aside.rfind("radios.json.unreadable-", 0), 0u) << aside;
-    EXPECT_EQ(read_bytes(data_dir / aside), broken);
-    EXPECT_EQ(read_bytes(file), "[\n" + record("a", "b") + "\n]");
+    EXPECT_EQ(read_file(data_dir / aside), broken);
+    EXPECT_EQ(read_file(file), "[\n" + record("a", "b") + "\n]");
 }
 
 TEST_F(RadioDialogTest, FailedSaveShowsTheErrorAndKeepsTheChangeOnScreen) {
-    write_bytes(file, two_stations);
+    write_file(file, two_stations);
     RadioDialog dlg(frame);
     {
         NoWriteAccess no_write(data_dir);
@@ -446,7 +425,7 @@ TEST_F(RadioDialogTest, FailedSaveShowsTheErrorAndKeepsTheChangeOnScreen) {
                                 false, wxID_OK));
     }
     EXPECT_EQ(rows(dlg.get_list()).back(), "Tres | http://127.0.0.1/tres");
-    EXPECT_EQ(read_bytes(file), two_stations);
+    EXPECT_EQ(read_file(file), two_stations);
     EXPECT_EQ(data_files(), std::set<std::string>{"radios.json"});
 
     RadioDialog reopened(frame);
@@ -454,7 +433,7 @@ TEST_F(RadioDialogTest, FailedSaveShowsTheErrorAndKeepsTheChangeOnScreen) {
 }
 
 TEST_F(RadioDialogTest, StationAddedInTheOpenDialogStartsByDoubleClickAndTheDialogCloses) {
-    write_bytes(file, two_stations);
+    write_file(file, two_stations);
     const bool closed = run_modal(*frame, [](RadioDialog& dlg) {
         wxTEST_DIALOG(click(dlg.get_add_btn()),
                       Prompt("Agregar Emisora", "Nombre de la emisora:", "", "Tres", wxID_OK, &dlg),
@@ -468,12 +447,12 @@ TEST_F(RadioDialogTest, StationAddedInTheOpenDialogStartsByDoubleClickAndTheDial
         sim.MouseDblClick();
     });
     EXPECT_TRUE(closed) << "the dialog stayed open";
-    EXPECT_EQ(playlist_rows(), std::vector<std::string>{"http://127.0.0.1/tres"});
+    EXPECT_EQ(playlist_rows(*frame->get_playlist()), std::vector<std::string>{"http://127.0.0.1/tres"});
     EXPECT_EQ(frame->get_current_index(), 0);
 }
 
 TEST_F(RadioDialogTest, EnterStartsTheSelectedStationOnceAndClosesTheDialog) {
-    write_bytes(file, two_stations);
+    write_file(file, two_stations);
     const bool closed = run_modal(*frame, [](RadioDialog& dlg) {
         dlg.get_list()->SetFocus();
         select(dlg.get_list(), 0);
@@ -481,11 +460,11 @@ TEST_F(RadioDialogTest, EnterStartsTheSelectedStationOnceAndClosesTheDialog) {
         wxUIActionSimulator().Char(WXK_RETURN);
     });
     EXPECT_TRUE(closed) << "the dialog stayed open";
-    EXPECT_EQ(playlist_rows(), std::vector<std::string>{"http://127.0.0.1/uno"});
+    EXPECT_EQ(playlist_rows(*frame->get_playlist()), std::vector<std::string>{"http://127.0.0.1/uno"});
 }
 
 TEST_F(RadioDialogTest, EnterWithoutSelectionDoesNothing) {
-    write_bytes(file, two_stations);
+    write_file(file, two_stations);
     bool still_open = false;
     const bool closed = run_modal(*frame, [&](RadioDialog& dlg) {
         dlg.get_list()->SetFocus();
@@ -498,7 +477,7 @@ TEST_F(RadioDialogTest, EnterWithoutSelectionDoesNothing) {
     });
     EXPECT_TRUE(still_open);
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(playlist_rows().empty());
+    EXPECT_TRUE(playlist_rows(*frame->get_playlist()).empty());
 }
 
 }  // namespace

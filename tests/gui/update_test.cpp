@@ -2,11 +2,7 @@
 // manual check's answers, the prompt, the download behind its progress
 // dialog, and the hand-off to a verified installer (a recorder stands in for
 // xdg-open).
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +16,7 @@
 #include "online/service/installer_trust.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
+#include "support/minisign_key.h"
 #include "support/test_server.h"
 
 using namespace orvane::test;
@@ -43,27 +40,7 @@ namespace {
 
 constexpr const char* descriptor_path = "/software/talvik-updater.txt";
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string random_bytes(std::size_t n) {
-    std::mt19937 gen(7);
-    std::string out(n, '\0');
-    for (auto& c : out) c = static_cast<char>(gen());
-    return out;
-}
-
-bool run_quiet(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
+std::string random_bytes(std::size_t n) { return orvane::test::random_bytes(n, 7); }
 
 struct Shown {
     std::string caption;
@@ -73,21 +50,13 @@ struct Shown {
 
 // Takes any message box, notes it and answers with `reply`; the tests
 // compare the notes with what they expect, so an extra box shows there.
-class Box : public wxExpectModalBase<wxMessageDialog, Box> {
-public:
-    Box(std::vector<Shown>& log, int reply) : log_(&log), reply_(reply) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dlg) const override {
-        log_->push_back({dlg->GetCaption().utf8_string(), dlg->GetMessage().utf8_string(),
-                         dlg->GetMessageDialogStyle()});
-        return reply_;
-    }
-
-private:
-    std::vector<Shown>* log_;
-    int reply_;
-};
+Answer<wxMessageDialog> box(std::vector<Shown>& log, int reply) {
+    return Answer<wxMessageDialog>([&log, reply](wxMessageDialog& dlg) {
+        log.push_back({dlg.GetCaption().utf8_string(), dlg.GetMessage().utf8_string(),
+                       dlg.GetMessageDialogStyle()});
+        return reply;
+    });
+}
 
 wxProgressDialog* shown_progress_dialog() {
     for (wxWindow* w : wxTopLevelWindows) {
@@ -105,30 +74,24 @@ class UpdateCheck : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         keys = new TempDir;
-        ASSERT_TRUE(run_quiet("minisign -G -f -W -p " + keys->str() + "/pub -s " + keys->str() +
-                              "/key"));
-        ASSERT_TRUE(run_quiet("minisign -G -f -W -p " + keys->str() + "/other.pub -s " +
-                              keys->str() + "/other.key"));
-        std::istringstream pub(read_file(keys->path() / "pub"));
-        std::getline(pub, trusted_key);
-        std::getline(pub, trusted_key);
+        publisher = MinisignKey::make(keys->path(), "publisher");
+        other = MinisignKey::make(keys->path(), "other");
+        trusted_key = publisher.public_line;
     }
     static void TearDownTestSuite() { delete keys; }
 
     void SetUp() override {
-        namespace platform = orvane::platform;
-        saved_path = platform::get_env("PATH").value_or("");
-        saved_tmp = platform::get_env("TMPDIR");
-        platform::set_env("ORVANE_CA_FILE", test_ca_file());
-        platform::set_env("ORVANE_SERVER_BASE", server.base());
-        platform::set_env("TMPDIR", temp.str());
+        const std::string path = orvane::platform::get_env("PATH").value_or("");
+        env.set("ORVANE_CA_FILE", test_ca_file());
+        env.set("ORVANE_SERVER_BASE", server.base());
+        env.set("TMPDIR", temp.str());
         // The recorder notes how many arguments it got and each of them.
         fs::create_directory(bin.path() / "b");
         write_file(bin.path() / "b" / "xdg-open",
                    "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" >> '" + (bin.path() / "opened").string() +
                        "'\n");
         fs::permissions(bin.path() / "b" / "xdg-open", fs::perms::owner_all);
-        platform::set_env("PATH", (bin.path() / "b").string() + ":" + saved_path);
+        env.set("PATH", (bin.path() / "b").string() + ":" + path);
 
         Route no_notice;
         server.set_route("/software/nota.txt", no_notice);
@@ -151,12 +114,6 @@ protected:
     void TearDown() override {
         if (frame) frame->Destroy();
         run_for(100ms);
-        orvane::platform::set_env("PATH", saved_path);
-        if (saved_tmp) {
-            orvane::platform::set_env("TMPDIR", *saved_tmp);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
     }
 
     // The server by name: an address with the numeric host would carry the
@@ -178,9 +135,9 @@ protected:
     }
 
     // Serves `content` as the installer at `path`, with a signature of
-    // `signed_content` by `key` ("key" or "other.key") unless `key` is empty.
+    // `signed_content` by `key` unless `key` is null.
     void serve_installer(const std::string& path, const std::string& content,
-                         const std::string& signed_content, const std::string& key = "key",
+                         const std::string& signed_content, const MinisignKey* key = &publisher,
                          bool send_length = true) {
         Route installer;
         installer.body = content;
@@ -191,13 +148,11 @@ protected:
         // And one before the head, so the bar is seen at 0 first.
         installer.delay_headers = 1;
         server.set_route(path, installer);
-        if (key.empty()) return;
+        if (!key) return;
         const fs::path file = keys->path() / "signed.exe";
         write_file(file, signed_content);
-        EXPECT_TRUE(run_quiet("minisign -S -s " + (keys->path() / key).string() + " -m " +
-                              file.string() + " -x " + file.string() + ".minisig"));
         Route signature;
-        signature.body = read_file(file.string() + ".minisig");
+        signature.body = key->sign(file);
         // Slow enough to see the bar at its last value before the end.
         signature.delay_headers = 1;
         const std::size_t query = path.find('?');
@@ -225,11 +180,12 @@ protected:
     }
 
     static inline TempDir* keys = nullptr;
+    static inline MinisignKey publisher;
+    static inline MinisignKey other;
     TestServer server;
     TempDir temp;
     TempDir bin;
-    std::string saved_path;
-    std::optional<std::string> saved_tmp;
+    ScopedEnv env;
     wxWeakRef<MediaPlayerFrame> frame;
     std::vector<int> bar;
 };
@@ -267,7 +223,7 @@ TEST_F(UpdateCheck, ManualCheckAnswers) {
                 run_until([&] { return log.size() >= c.captions.size(); }, 5s);
                 run_for(300ms);
             },
-            Box(log, wxID_NO).Optional(), Box(log, wxID_OK).Optional());
+            box(log, wxID_NO).Optional(), box(log, wxID_OK).Optional());
         std::vector<std::string> captions;
         for (const Shown& s : log) captions.push_back(s.caption);
         EXPECT_EQ(captions, c.captions);
@@ -290,7 +246,7 @@ TEST_F(UpdateCheck, StartUpCheckIsSilentButOffersANewerVersion) {
             std::thread([f = frame.get()] { f->CheckForUpdates(true); }).join();
             run_for(300ms);
         },
-        Box(log, wxID_OK).Optional());
+        box(log, wxID_OK).Optional());
     EXPECT_TRUE(log.empty());
 
     // ...and a newer version brings the prompt, with its style.
@@ -300,7 +256,7 @@ TEST_F(UpdateCheck, StartUpCheckIsSilentButOffersANewerVersion) {
             std::thread([f = frame.get()] { f->CheckForUpdates(true); }).join();
             run_until([&] { return !log.empty(); }, 5s);
         },
-        Box(log, wxID_NO));
+        box(log, wxID_NO));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].caption, "Actualización disponible");
     EXPECT_EQ(log[0].message, prompt_text);
@@ -314,7 +270,7 @@ TEST_F(UpdateCheck, VerifiedInstallerIsStartedAndTheWindowCloses) {
         bar.clear();
         fs::remove(bin.path() / "opened");
         const std::string content = random_bytes(40 * 8192 + 123);
-        serve_installer("/sw/setup_2.3.exe", content, content, "key", send_length);
+        serve_installer("/sw/setup_2.3.exe", content, content, &publisher, send_length);
         offer(named("/sw/setup_2.3.exe"));
         std::vector<Shown> log;
         wxTEST_DIALOG(
@@ -322,7 +278,7 @@ TEST_F(UpdateCheck, VerifiedInstallerIsStartedAndTheWindowCloses) {
                 frame->OnUpdateManual();
                 run_watching([&] { return !frame; });
             },
-            Box(log, wxID_YES), Box(log, wxID_OK).Optional());
+            box(log, wxID_YES), box(log, wxID_OK).Optional());
 
         ASSERT_EQ(log.size(), 1u) << log.back().message;
         EXPECT_FALSE(frame) << "the window stayed open";
@@ -353,14 +309,13 @@ TEST_F(UpdateCheck, UnverifiedInstallerIsNotStarted) {
     struct Case {
         const char* name;
         std::string served;
-        std::string key;  // signs `content`; empty: no signature
+        const MinisignKey* key;  // signs `content`; null: no signature
         std::string reason;
     };
     const std::vector<Case> cases{
-        {"tampered", tampered, "key", "la firma del instalador no es válida"},
-        {"wrong key", content, "other.key",
-         "la firma del instalador es de otra clave que la del editor"},
-        {"no signature", content, "", "falta la firma del instalador"},
+        {"tampered", tampered, &publisher, "la firma del instalador no es válida"},
+        {"wrong key", content, &other, "la firma del instalador es de otra clave que la del editor"},
+        {"no signature", content, nullptr, "falta la firma del instalador"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,7 +331,7 @@ TEST_F(UpdateCheck, UnverifiedInstallerIsNotStarted) {
                 run_until([&] { return log.size() >= 2; }, 30s);
                 run_for(200ms);
             },
-            Box(log, wxID_YES), Box(log, wxID_OK), Box(log, wxID_OK).Optional());
+            box(log, wxID_YES), box(log, wxID_OK), box(log, wxID_OK).Optional());
 
         ASSERT_EQ(log.size(), 2u);
         EXPECT_EQ(log[1].caption, "Error");
@@ -423,7 +378,7 @@ TEST_F(UpdateCheck, FailedDownloadClosesTheDialogAndSaysWhy) {
                 run_watching([&] { return log.size() >= 2; });
                 run_for(200ms);
             },
-            Box(log, wxID_YES), Box(log, wxID_OK), Box(log, wxID_OK).Optional());
+            box(log, wxID_YES), box(log, wxID_OK), box(log, wxID_OK).Optional());
 
         ASSERT_EQ(log.size(), 2u);
         EXPECT_EQ(log[1].caption, "Error de Actualización");

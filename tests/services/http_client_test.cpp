@@ -2,7 +2,6 @@
 // certificate authority.
 #include "online/service/http_client.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/test_files.h"
 #include "support/test_server.h"
 
 namespace {
@@ -19,14 +19,12 @@ using orvane::online::download;
 using orvane::online::fetch_text;
 using orvane::online::FetchError;
 using orvane::test::Route;
+using orvane::test::ScopedEnv;
 using orvane::test::TestServer;
 using testing::HasSubstr;
 
 class HttpClientTest : public testing::Test {
 protected:
-    void SetUp() override { ::setenv("ORVANE_CA_FILE", orvane::test::test_ca_file().c_str(), 1); }
-    void TearDown() override { ::unsetenv("ORVANE_CA_FILE"); }
-
     static Route text(std::string body) {
         Route route;
         route.body = std::move(body);
@@ -60,6 +58,7 @@ protected:
         return got;
     }
 
+    ScopedEnv env{"ORVANE_CA_FILE", orvane::test::test_ca_file()};
     TestServer server;
 };
 
@@ -157,9 +156,9 @@ TEST_F(HttpClientTest, CertificateMustComeFromTheTrustedAuthority) {
     // Without the test authority the system's store applies, which does not
     // know it either.
     server.set_route("/a", text("x"));
-    ::unsetenv("ORVANE_CA_FILE");
+    env.set("ORVANE_CA_FILE", std::nullopt);
     EXPECT_NE(fetch_error(server.url("/a")), "");
-    ::setenv("ORVANE_CA_FILE", "", 1);
+    env.set("ORVANE_CA_FILE", "");
     EXPECT_NE(fetch_error(server.url("/a")), "");
 }
 

@@ -26,6 +26,7 @@
 #include "app/service/instance_server.h"
 #include "app/service/loopback_socket.h"
 #include "platform/platform.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -125,8 +126,7 @@ void send_message(std::uint16_t port, const std::string& message) {
 std::uint16_t start_listener(Recorder& rec) {
     const std::uint16_t port = unused_port();
     orvane::app::start_instance_server(rec.post(), rec.sink(), port);
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (can_bind(port) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    orvane::test::wait_until([&] { return !can_bind(port); }, 5s, 5ms);
     return port;
 }
 

@@ -2,9 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -13,7 +11,7 @@
 #include <vector>
 
 #include "online/service/notice_poller.h"
-#include "platform/platform.h"
+#include "support/test_files.h"
 #include "support/test_server.h"
 
 namespace {
@@ -23,22 +21,16 @@ using orvane::online::LineEnd;
 using orvane::online::NoticePoller;
 using orvane::online::notice_attempt;
 using orvane::online::notice_thread;
+using orvane::test::read_file;
 using orvane::test::Route;
+using orvane::test::ScopedEnv;
+using orvane::test::TempDir;
 using orvane::test::TestServer;
+using orvane::test::wait_until;
+using orvane::test::write_file;
 namespace fs = std::filesystem;
 
 constexpr const char* notice_path = "/software/nota.txt";
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
 
 // What the poller posted, each with the stored copy as it was at that
 // moment, so a post that came before the write would show.
@@ -60,15 +52,6 @@ struct Posts {
 
 class NoticePollerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        orvane::platform::set_env("ORVANE_CA_FILE", orvane::test::test_ca_file());
-        char name[] = "/tmp/orvane-notice-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-        file = dir / "last_notice.txt";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     NoticePoller poller_for(const std::string& url, LineEnd line_end = LineEnd::lf) {
         NoticePoller p;
         p.notice_file = file.string();
@@ -92,10 +75,7 @@ protected:
     // Lets the running poller make `more` further attempts.
     void let_attempts_pass(std::size_t more) {
         const std::size_t target = notice_requests() + more;
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (notice_requests() < target && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(10ms);
-        }
+        wait_until([&] { return notice_requests() >= target; }, 20s);
         ASSERT_GE(notice_requests(), target);
     }
     void serve(const std::string& body) {
@@ -104,9 +84,10 @@ protected:
         server.set_route(notice_path, route);
     }
 
+    ScopedEnv env{"ORVANE_CA_FILE", orvane::test::test_ca_file()};
     TestServer server;
-    fs::path dir;
-    fs::path file;
+    TempDir dir;
+    fs::path file = dir / "last_notice.txt";
     std::shared_ptr<Posts> posts = std::make_shared<Posts>();
 };
 

@@ -12,12 +12,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "support/test_files.h"
 
 namespace orvane::radio {
 namespace {
@@ -25,44 +24,19 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
-class Folder {
+using orvane::test::read_file;
+using orvane::test::write_file;
+
+class Folder : public orvane::test::TempDir {
 public:
-    Folder() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("orvane-stations-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const fs::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
-    fs::path file() const { return path_ / "radios.json"; }
+    fs::path file() const { return path() / "radios.json"; }
 
     std::set<std::string> names() const {
         std::set<std::string> out;
-        for (const auto& e : fs::directory_iterator(path_)) out.insert(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(path())) out.insert(e.path().filename().string());
         return out;
     }
-
-private:
-    fs::path path_;
 };
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_bytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // 2026-12-20 18:45:00 in the test's time zone, which is UTC.
 system_clock::time_point fixed_now() {
@@ -94,7 +68,7 @@ TEST_F(StationStoreTest, MissingFileGivesEmptyListAndSavesWriteTheWholeFile) {
     EXPECT_TRUE(folder.names().empty()) << "loading writes nothing";
 
     s.save(fresh({{"Radio \xC3\x9Anica", "http://127.0.0.1/a"}}));
-    EXPECT_EQ(read_bytes(folder.file()),
+    EXPECT_EQ(read_file(folder.file()),
               "[\n    {\n        \"name\": \"Radio \\u00danica\",\n"
               "        \"url\": \"http://127.0.0.1/a\"\n    }\n]");
     EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"}) << "no new file left beside it";
@@ -105,12 +79,12 @@ TEST_F(StationStoreTest, MissingFileGivesEmptyListAndSavesWriteTheWholeFile) {
     EXPECT_EQ(again.records[0].station, (Station{"Radio \xC3\x9Anica", "http://127.0.0.1/a"}));
 
     s.save({});
-    EXPECT_EQ(read_bytes(folder.file()), "[]");
+    EXPECT_EQ(read_file(folder.file()), "[]");
 }
 
 TEST_F(StationStoreTest, KeepsTheFileModeAndWritesThroughALink) {
     const fs::path real = folder.path() / "elsewhere.json";
-    write_bytes(real, "[]");
+    write_file(real, "[]");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(real, folder.file());
 
@@ -119,7 +93,7 @@ TEST_F(StationStoreTest, KeepsTheFileModeAndWritesThroughALink) {
     s.save(fresh({{"a", "b"}}));
 
     EXPECT_TRUE(fs::is_symlink(folder.file()));
-    EXPECT_EQ(read_bytes(real), "[\n    {\n        \"name\": \"a\",\n        \"url\": \"b\"\n    }\n]");
+    EXPECT_EQ(read_file(real), "[\n    {\n        \"name\": \"a\",\n        \"url\": \"b\"\n    }\n]");
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -133,19 +107,19 @@ class StationStoreUnreadable : public StationStoreTest,
                                public testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(StationStoreUnreadable, OpensEmptyAndIsMovedAsideUnchangedBeforeTheFirstSave) {
-    write_bytes(folder.file(), GetParam().bytes);
+    write_file(folder.file(), GetParam().bytes);
     auto s = store();
     const auto loaded = s.load();
     EXPECT_EQ(loaded.state, StationFileState::unreadable);
     EXPECT_TRUE(loaded.records.empty());
-    EXPECT_EQ(read_bytes(folder.file()), GetParam().bytes) << "loading changes nothing";
+    EXPECT_EQ(read_file(folder.file()), GetParam().bytes) << "loading changes nothing";
 
     s.save(fresh({{"a", "b"}}));
     s.save(fresh({{"a", "b"}, {"c", "d"}}));
 
     const std::string aside = "radios.json.unreadable-20261220-184500";
     EXPECT_EQ(folder.names(), (std::set<std::string>{"radios.json", aside}));
-    EXPECT_EQ(read_bytes(folder.path() / aside), GetParam().bytes);
+    EXPECT_EQ(read_file(folder.path() / aside), GetParam().bytes);
     ASSERT_TRUE(s.set_aside_path().has_value());
     EXPECT_EQ(*s.set_aside_path(), (folder.path() / aside).string());
     EXPECT_EQ(store().load().records.size(), 2u);
@@ -163,28 +137,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StationStoreTest, SetAsideNameKeepsEarlierOnes) {
     const std::string base = "radios.json.unreadable-20261220-184500";
-    write_bytes(folder.path() / base, "first");
-    write_bytes(folder.path() / (base + "-2"), "second");
-    write_bytes(folder.file(), "third");
+    write_file(folder.path() / base, "first");
+    write_file(folder.path() / (base + "-2"), "second");
+    write_file(folder.file(), "third");
 
     auto s = store();
     s.load();
     s.save({});
 
-    EXPECT_EQ(read_bytes(folder.path() / base), "first");
-    EXPECT_EQ(read_bytes(folder.path() / (base + "-2")), "second");
-    EXPECT_EQ(read_bytes(folder.path() / (base + "-3")), "third");
-    EXPECT_EQ(read_bytes(folder.file()), "[]");
+    EXPECT_EQ(read_file(folder.path() / base), "first");
+    EXPECT_EQ(read_file(folder.path() / (base + "-2")), "second");
+    EXPECT_EQ(read_file(folder.path() / (base + "-3")), "third");
+    EXPECT_EQ(read_file(folder.file()), "[]");
 }
 
 TEST_F(StationStoreTest, FolderInPlaceOfTheFileIsMovedAsideWhole) {
     fs::create_directory(folder.file());
-    write_bytes(folder.file() / "inside", "kept");
+    write_file(folder.file() / "inside", "kept");
     auto s = store();
     EXPECT_EQ(s.load().state, StationFileState::unreadable);
     s.save({});
-    EXPECT_EQ(read_bytes(folder.path() / "radios.json.unreadable-20261220-184500" / "inside"), "kept");
-    EXPECT_EQ(read_bytes(folder.file()), "[]");
+    EXPECT_EQ(read_file(folder.path() / "radios.json.unreadable-20261220-184500" / "inside"), "kept");
+    EXPECT_EQ(read_file(folder.file()), "[]");
 }
 
 // Runs `body` in a child process and returns what it wrote to the pipe, or
@@ -232,7 +206,7 @@ std::string drop_write_access(const fs::path& folder) {
 
 TEST_F(StationStoreTest, SaveIntoFolderWithoutWriteAccessFailsAndLeavesEverythingAsItWas) {
     const std::string good = "[\n    {\n        \"name\": \"a\",\n        \"url\": \"b\"\n    }\n]";
-    write_bytes(folder.file(), good);
+    write_file(folder.file(), good);
     const std::string result = in_child([&]() -> std::string {
         if (auto why = drop_write_access(folder.path()); !why.empty()) return "skip: " + why;
         auto s = store();
@@ -246,12 +220,12 @@ TEST_F(StationStoreTest, SaveIntoFolderWithoutWriteAccessFailsAndLeavesEverythin
     });
     if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot drop write access: " << result.substr(6);
     EXPECT_EQ(result, "error: " + folder.file().string() + ": Permission denied");
-    EXPECT_EQ(read_bytes(folder.file()), good);
+    EXPECT_EQ(read_file(folder.file()), good);
     EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
 }
 
 TEST_F(StationStoreTest, UnreadableFileStaysWhereItIsWhenItCannotBeMovedAside) {
-    write_bytes(folder.file(), "not json");
+    write_file(folder.file(), "not json");
     const std::string result = in_child([&]() -> std::string {
         if (auto why = drop_write_access(folder.path()); !why.empty()) return "skip: " + why;
         auto s = store();
@@ -265,13 +239,13 @@ TEST_F(StationStoreTest, UnreadableFileStaysWhereItIsWhenItCannotBeMovedAside) {
     });
     if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot drop write access: " << result.substr(6);
     EXPECT_EQ(result.rfind("error: ", 0), 0u) << result;
-    EXPECT_EQ(read_bytes(folder.file()), "not json");
+    EXPECT_EQ(read_file(folder.file()), "not json");
     EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
 }
 
 TEST_F(StationStoreTest, DiskFullMidSaveLeavesTheOldFile) {
     const std::string good = "[\n    {\n        \"name\": \"a\",\n        \"url\": \"b\"\n    }\n]";
-    write_bytes(folder.file(), good);
+    write_file(folder.file(), good);
     const std::string result = in_child([&]() -> std::string {
         // A file size limit stands in for a full disk: writes past it fail.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -288,7 +262,7 @@ TEST_F(StationStoreTest, DiskFullMidSaveLeavesTheOldFile) {
     });
     if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << result;
     EXPECT_EQ(result, "error: " + folder.file().string() + ": File too large");
-    EXPECT_EQ(read_bytes(folder.file()), good);
+    EXPECT_EQ(read_file(folder.file()), good);
     EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
 }
 

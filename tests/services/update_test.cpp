@@ -4,10 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,7 +12,8 @@
 #include "online/service/http_client.h"
 #include "online/service/installer_download.h"
 #include "online/service/installer_signature.h"
-#include "platform/platform.h"
+#include "support/minisign_key.h"
+#include "support/test_files.h"
 #include "support/test_server.h"
 
 namespace {
@@ -27,27 +25,16 @@ using orvane::online::make_private_folder;
 using orvane::online::SignatureError;
 using orvane::online::verify_minisign;
 using orvane::online::verify_signed_installer;
+using orvane::test::MinisignKey;
+using orvane::test::read_file;
 using orvane::test::Route;
+using orvane::test::ScopedEnv;
+using orvane::test::TempDir;
 using orvane::test::TestServer;
+using orvane::test::write_file;
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string random_bytes(std::size_t n) {
-    std::mt19937 gen(42);
-    std::string out(n, '\0');
-    for (auto& c : out) c = static_cast<char>(gen());
-    return out;
-}
+std::string random_bytes(std::size_t n) { return orvane::test::random_bytes(n, 42); }
 
 unsigned mode_of(const fs::path& p) {
     struct stat st {};
@@ -55,51 +42,14 @@ unsigned mode_of(const fs::path& p) {
     return st.st_mode & 07777;
 }
 
-void run(const std::string& command) {
-    ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
-}
-
-// A minisign key pair made with the minisign tool for this run.
-struct KeyPair {
-    fs::path secret;
-    std::string public_line;  // the base64 line of the public key file
-
-    static KeyPair make(const fs::path& dir, const std::string& name) {
-        KeyPair k;
-        k.secret = dir / (name + ".key");
-        const fs::path pub = dir / (name + ".pub");
-        run("minisign -G -f -W -p " + pub.string() + " -s " + k.secret.string());
-        std::istringstream lines(read_file(pub));
-        std::getline(lines, k.public_line);  // untrusted comment
-        std::getline(lines, k.public_line);
-        return k;
-    }
-
-    // Signs `file` into `file`.minisig; `legacy` gives the plain Ed25519 form.
-    std::string sign(const fs::path& file, bool legacy = false) const {
-        run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + secret.string() +
-            " -m " + file.string() + " -x " + file.string() + ".minisig");
-        return read_file(file.string() + ".minisig");
-    }
-};
-
 class UpdateServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        keys_dir = fs::temp_directory_path() / ("orvane-keys-" + std::to_string(::getpid()));
-        fs::create_directories(keys_dir);
-        publisher = KeyPair::make(keys_dir, "publisher");
-        stranger = KeyPair::make(keys_dir, "stranger");
+        keys = new TempDir;
+        publisher = MinisignKey::make(keys->path(), "publisher");
+        stranger = MinisignKey::make(keys->path(), "stranger");
     }
-    static void TearDownTestSuite() { fs::remove_all(keys_dir); }
-
-    void SetUp() override {
-        orvane::platform::set_env("ORVANE_CA_FILE", orvane::test::test_ca_file());
-        char name[] = "/tmp/orvane-update-test-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        temp = name;
-    }
-    void TearDown() override { fs::remove_all(temp); }
+    static void TearDownTestSuite() { delete keys; }
 
     struct Progress {
         std::uint64_t blocks;
@@ -111,16 +61,17 @@ protected:
     std::string download(const std::string& url, std::vector<Progress>& seen,
                          std::chrono::seconds stall = 60s) {
         return download_installer(
-            url, temp.string(), "setup_2.3.exe",
+            url, temp.str(), "setup_2.3.exe",
             [&](std::uint64_t b, std::uint64_t s, std::int64_t t) { seen.push_back({b, s, t}); },
             stall);
     }
 
-    static inline fs::path keys_dir;
-    static inline KeyPair publisher;
-    static inline KeyPair stranger;
+    static inline TempDir* keys = nullptr;
+    static inline MinisignKey publisher;
+    static inline MinisignKey stranger;
+    ScopedEnv env{"ORVANE_CA_FILE", orvane::test::test_ca_file()};
     TestServer server;
-    fs::path temp;
+    TempDir temp;
 };
 
 TEST_F(UpdateServiceTest, WritesWholeBlocksIntoAPrivateFolder) {
@@ -137,7 +88,7 @@ TEST_F(UpdateServiceTest, WritesWholeBlocksIntoAPrivateFolder) {
 
         EXPECT_EQ(read_file(path), body);
         EXPECT_EQ(path.filename(), "setup_2.3.exe");
-        EXPECT_EQ(path.parent_path().parent_path(), temp);
+        EXPECT_EQ(path.parent_path().parent_path(), temp.path());
         EXPECT_EQ(mode_of(path.parent_path()), 0700u);
         const std::int64_t total = send_length ? static_cast<std::int64_t>(body.size()) : -1;
         const std::vector<Progress> expected{

@@ -6,10 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
-#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -35,13 +33,6 @@ std::string find_python() {
         if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
     }
     throw std::runtime_error("python3 not found in PATH");
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string json_string(const std::string& text) {
@@ -116,18 +107,14 @@ std::string route_json(const Route& r) {
 }  // namespace
 
 TestServer::TestServer(Mode mode) : mode_(mode) {
-    std::random_device rd;
-    dir_ = (fs::temp_directory_path() / ("orvane-server-" + std::to_string(rd()) + std::to_string(rd())))
-               .string();
-    fs::create_directories(dir_);
     write_routes();
 
     const std::string script = env_or("ORVANE_TEST_SUPPORT", "tests/support") + "/https_server.py";
     const std::string python = find_python();
-    const std::string routes = dir_ + "/routes.json";
-    const std::string log = dir_ + "/requests.log";
-    const std::string port_file = dir_ + "/port";
-    const std::string err_file = dir_ + "/server.err";
+    const std::string routes = dir_.str() + "/routes.json";
+    const std::string log = dir_.str() + "/requests.log";
+    const std::string port_file = dir_.str() + "/port";
+    const std::string err_file = dir_.str() + "/server.err";
     const std::string ca_dir = env_or("ORVANE_TEST_DATA", "test-data") + "/ca";
     const char* mode_name = mode == Mode::plain ? "plain" : mode == Mode::rogue ? "rogue" : "tls";
     std::vector<const char*> argv = {python.c_str(), script.c_str(), "--routes", routes.c_str(),
@@ -151,20 +138,18 @@ TestServer::TestServer(Mode mode) : mode_(mode) {
         ::_exit(127);
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            throw std::runtime_error("test server exited: " + read_file(err_file));
-        }
-        if (fs::exists(port_file)) {
-            port_ = std::stoi(read_file(port_file));
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    throw std::runtime_error("test server did not start: " + read_file(err_file));
+    const bool listening = wait_until(
+        [&] {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                throw std::runtime_error("test server exited: " + read_file(err_file));
+            }
+            return fs::exists(port_file);
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(20));
+    if (!listening) throw std::runtime_error("test server did not start: " + read_file(err_file));
+    port_ = std::stoi(read_file(port_file));
 }
 
 TestServer::~TestServer() {
@@ -173,8 +158,6 @@ TestServer::~TestServer() {
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
 }
 
 std::string TestServer::base() const {
@@ -196,18 +179,18 @@ void TestServer::write_routes() const {
     }
     json += "}\n";
     // Written aside and renamed, so the server never reads half a file.
-    const fs::path tmp = fs::path(dir_) / "routes.json.tmp";
+    const fs::path tmp = dir_.path() / "routes.json.tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out << json;
         if (!out) throw std::runtime_error("cannot write " + tmp.string());
     }
-    fs::rename(tmp, fs::path(dir_) / "routes.json");
+    fs::rename(tmp, dir_.path() / "routes.json");
 }
 
 std::vector<LoggedRequest> TestServer::request_log() const {
     std::vector<LoggedRequest> log;
-    std::istringstream in(read_file(fs::path(dir_) / "requests.log"));
+    std::istringstream in(read_file(dir_.path() / "requests.log"));
     std::optional<LoggedRequest> current;
     for (std::string line; std::getline(in, line);) {
         if (!current) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_files.h"
+
 namespace orvane::test {
 
 // One route's reply; the fields are those of https_server.py.
@@ -57,7 +59,7 @@ private:
     void write_routes() const;
 
     Mode mode_;
-    std::string dir_;
+    TempDir dir_;
     pid_t pid_ = -1;
     int port_ = 0;
     std::map<std::string, Route> routes_;

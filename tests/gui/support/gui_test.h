@@ -2,9 +2,10 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/string.h>
@@ -15,6 +16,11 @@
 class GtestModalHook;
 #define wxTEST_DIALOG_HOOK_CLASS GtestModalHook
 #include <wx/testing.h>
+
+#include "support/test_files.h"
+
+class TalvikPlaylist;
+class wxButton;
 
 class GtestModalHook : public wxTestingModalHook {
 public:
@@ -37,18 +43,25 @@ std::string media(const std::string& name);
 // The folder of the test certificate authority files.
 std::string ca_dir();
 
-// A fresh folder, removed with everything in it when the object goes.
-class TempDir {
+// The locations of the playlist's rows, in order.
+std::vector<std::string> playlist_rows(const TalvikPlaylist& list);
+
+// A press as the toolkit delivers it: the command event from the button,
+// handled wherever it is bound.
+void click(wxButton* button);
+
+// Answers a dialog of type T by running `answer` on it while its modal loop
+// would have run; `answer` returns the dialog's result.
+template <class T>
+class Answer : public wxExpectModalBase<T, Answer<T>> {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
+    explicit Answer(std::function<int(T&)> answer) : answer_(std::move(answer)) {}
+
+protected:
+    int OnInvoked(T* dialog) const override { return answer_(*dialog); }
 
 private:
-    std::filesystem::path path_;
+    std::function<int(T&)> answer_;
 };
 
 }  // namespace orvane::test

@@ -1,14 +1,15 @@
 // Runs the GUI tests inside a real wx application's event loop, so posted
 // calls, timers and modal dialogs behave as they do in the program.
 #include <cstdlib>
-#include <random>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
 #include "gui/support/gui_test.h"
 #include "platform/platform.h"
+#include "player/gui/talvik_playlist.h"
 
 namespace orvane::test {
 
@@ -34,18 +35,16 @@ static std::string test_data() {
 std::string media(const std::string& name) { return test_data() + "/media/" + name; }
 std::string ca_dir() { return test_data() + "/ca"; }
 
-TempDir::TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("orvane-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
+std::vector<std::string> playlist_rows(const TalvikPlaylist& list) {
+    std::vector<std::string> out;
+    for (long i = 0; i < list.count(); ++i) out.push_back(list.location(i));
+    return out;
 }
 
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
+void click(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
 }
 
 }  // namespace orvane::test

@@ -55,14 +55,6 @@ protected:
         return s;
     }
 
-    // A press as the toolkit delivers it: the command event from the
-    // control, handled wherever it is bound.
-    void click(wxButton* b) {
-        wxCommandEvent event(wxEVT_BUTTON, b->GetId());
-        event.SetEventObject(b);
-        b->ProcessWindowEvent(event);
-    }
-
     std::string title() const { return frame->GetTitle().utf8_string(); }
 
     // Sends a key to the window's char hook; returns whether it was passed

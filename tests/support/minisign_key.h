@@ -1,0 +1,23 @@
+// A minisign key pair made with the minisign tool for the test run, to sign
+// installers the way their publisher does.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace orvane::test {
+
+struct MinisignKey {
+    std::filesystem::path secret;
+    std::string public_line;  // the base64 line of the public key file
+
+    // Makes `name`.key and `name`.pub in `dir`; a failure of the tool fails
+    // the running test.
+    static MinisignKey make(const std::filesystem::path& dir, const std::string& name);
+
+    // Signs `file` into `file`.minisig and returns that signature; `legacy`
+    // gives the plain Ed25519 form instead of the prehashed one.
+    std::string sign(const std::filesystem::path& file, bool legacy = false) const;
+};
+
+}  // namespace orvane::test
