@@ -18,17 +18,16 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+import desktop  # noqa: E402
+
 FIRST_RUNS = 3
 SECOND_RUNS = 20
 TITLE = "Orvane Media Player"
 
 
 def windows_of(pid):
-    out = subprocess.run(["wmctrl", "-l", "-p"], capture_output=True, text=True,
-                         errors="replace").stdout
-    return [line.split()[0] for line in out.splitlines()
-            if len(line.split(None, 4)) == 5 and line.split()[2] == str(pid)
-            and line.split(None, 4)[4].startswith(TITLE)]
+    return [wid for wid, title in desktop.windows(pid) if title.startswith(TITLE)]
 
 
 def first_launch(exe, env):
@@ -44,7 +43,7 @@ def first_launch(exe, env):
 
 def close(proc):
     for wid in windows_of(proc.pid):
-        subprocess.run(["wmctrl", "-i", "-c", wid], check=False)
+        desktop.close_window_id(wid)
     try:
         proc.wait(15)
     except subprocess.TimeoutExpired:

@@ -84,8 +84,7 @@ class SecondLaunch(unittest.TestCase):
         self.addCleanup(self.close_first)
 
     def close_first(self):
-        for wid in desktop.window_ids(self.title(), self.first.pid):
-            subprocess.run(["wmctrl", "-i", "-c", wid], check=False)
+        desktop.close_window(self.title(), self.first.pid)
         try:
             self.first.wait(15)
         except subprocess.TimeoutExpired:
@@ -100,20 +99,12 @@ class SecondLaunch(unittest.TestCase):
             return f.read()
 
     def title(self):
-        for line in subprocess.run(["wmctrl", "-l"], capture_output=True, text=True).stdout.splitlines():
-            parts = line.split(None, 3)
-            if parts and int(parts[0], 16) == int(self.wid, 16):
-                return parts[3] if len(parts) == 4 else ""
-        return None
+        return desktop.window_title(self.wid)
 
     def launch(self, args, folder=None):
         """A second launch; returns its exit status once it has ended."""
         proc = desktop.start_in(folder, args, env=self.env)
-        shown = []
-        end = time.monotonic() + 15
-        while proc.poll() is None and time.monotonic() < end:
-            shown += desktop.window_titles(proc.pid)
-            time.sleep(0.05)
+        shown = desktop.titles_until_exit(proc)
         status, out = desktop.finish(proc, timeout=1)
         self.assertEqual(shown, [], "a second launch must open no window")
         self.assertEqual(status, 0, out)
@@ -205,11 +196,7 @@ class PortHeldByAnotherProgram(unittest.TestCase):
         env = dict(os.environ, HOME=home.name)
         for args in ([], [media("tone1.wav")]):
             proc = desktop.start(args, env=env)
-            shown = []
-            end = time.monotonic() + 15
-            while proc.poll() is None and time.monotonic() < end:
-                shown += desktop.window_titles(proc.pid)
-                time.sleep(0.05)
+            shown = desktop.titles_until_exit(proc)
             status, out = desktop.finish(proc)
             self.assertEqual(status, 0, out)
             self.assertEqual(shown, [])

@@ -10,9 +10,9 @@ import stat
 import subprocess
 import sys
 import tempfile
-import time
 
-from https_server import TestServer
+import desktop
+from https_server import TestServer, test_ca_file
 
 PROMPT = "Actualización disponible"
 INSTALLER = "/sw/setup_2.3.exe"
@@ -24,45 +24,7 @@ def fail(message):
     sys.exit(1)
 
 
-def windows_named(title):
-    found = subprocess.run(["xdotool", "search", "--name", "^" + title.split()[0]],
-                           capture_output=True, text=True).stdout.split()
-    out = []
-    for wid in found:
-        name = subprocess.run(["xdotool", "getwindowname", wid],
-                              capture_output=True, text=True).stdout.rstrip("\n")
-        if name == title:
-            out.append(wid)
-    return out
-
-
-def wait_for(condition, timeout):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    return condition()
-
-
-def press_return(wid):
-    subprocess.run(["xdotool", "windowactivate", "--sync", wid, "key", "Return"], check=True)
-
-
-def stop_program(proc):
-    if proc.poll() is None:
-        proc.terminate()
-    try:
-        out, _ = proc.communicate(timeout=10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        out, _ = proc.communicate()
-    return out
-
-
 def main():
-    ca_file = os.path.join(os.environ["ORVANE_TEST_DATA"], "ca", "ca.pem")
     with TestServer() as server, tempfile.TemporaryDirectory() as work:
         home, tmp, bin_dir = (os.path.join(work, d) for d in ("home", "tmp", "bin"))
         for d in (home, tmp, bin_dir):
@@ -88,23 +50,21 @@ def main():
         server.set_route(INSTALLER, body=CONTENT)
         server.set_route(INSTALLER + ".minisig", body=signature)
         env = dict(os.environ, HOME=home, TMPDIR=tmp, ORVANE_SERVER_BASE=server.base,
-                   ORVANE_CA_FILE=ca_file, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+                   ORVANE_CA_FILE=test_ca_file(), PATH=bin_dir + os.pathsep + os.environ["PATH"])
 
         # The build for tests trusts the key: the installer is started.
-        proc = subprocess.Popen([os.environ["ORVANE_TESTKEY_EXE"]], env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                                encoding="utf-8", errors="replace")
+        proc = desktop.start(env=env, exe=os.environ["ORVANE_TESTKEY_EXE"])
         try:
-            prompt = wait_for(lambda: windows_named(PROMPT), 30)
+            prompt = desktop.wait_for(lambda: desktop.window_ids(PROMPT), 30)
             if not prompt:
                 fail("no update prompt appeared")
-            press_return(prompt[0])
+            desktop.press_return(prompt[0])
             try:
                 status = proc.wait(timeout=60)
             except subprocess.TimeoutExpired:
                 fail("the window did not close after the download")
         finally:
-            out = stop_program(proc)
+            _, out = desktop.stop(proc)
         if status != 0:
             fail("exit status %d: %s" % (status, out))
         with open(record) as f:
@@ -124,22 +84,20 @@ def main():
         # The program as configured holds no test key: the same installer
         # is refused, the window stays and the error box comes up.
         os.remove(record)
-        proc = subprocess.Popen([os.environ["ORVANE_EXE"]], env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, encoding="utf-8",
-                                errors="replace")
+        proc = desktop.start(env=env)
         try:
-            prompt = wait_for(lambda: windows_named(PROMPT), 30)
+            prompt = desktop.wait_for(lambda: desktop.window_ids(PROMPT), 30)
             if not prompt:
                 fail("no update prompt appeared in the configured build")
-            press_return(prompt[0])
-            if not wait_for(lambda: windows_named("Error"), 60):
+            desktop.press_return(prompt[0])
+            if not desktop.wait_for(lambda: desktop.window_ids("Error"), 60):
                 fail("no error box for an installer the build cannot check")
             if proc.poll() is not None:
                 fail("the program ended after refusing the installer")
             if os.path.exists(record):
                 fail("the configured build started an installer it cannot check")
         finally:
-            stop_program(proc)
+            desktop.stop(proc)
     print("ok")
 
 

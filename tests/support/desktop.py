@@ -18,37 +18,65 @@ def wait_for(condition, timeout, interval=0.1):
     return condition()
 
 
-def window_titles(pid=None):
-    """Titles of the top-level windows the window manager knows, optionally
-    only those of one process."""
+def windows(pid=None):
+    """(id, title) of each top-level window the window manager knows,
+    optionally only those of one process."""
     out = subprocess.run(["wmctrl", "-l", "-p"], capture_output=True, text=True,
                          encoding="utf-8", errors="replace").stdout
-    titles = []
+    found = []
     for line in out.splitlines():
         parts = line.split(None, 4)
         if len(parts) < 4:
             continue
         if pid is not None and parts[2] != str(pid):
             continue
-        titles.append(parts[4] if len(parts) == 5 else "")
-    return titles
+        found.append((parts[0], parts[4] if len(parts) == 5 else ""))
+    return found
+
+
+def window_titles(pid=None):
+    """Titles of the top-level windows, optionally only those of one
+    process."""
+    return [title for _, title in windows(pid)]
 
 
 def window_ids(title, pid=None):
-    out = subprocess.run(["wmctrl", "-l", "-p"], capture_output=True, text=True,
-                         encoding="utf-8", errors="replace").stdout
-    ids = []
-    for line in out.splitlines():
-        parts = line.split(None, 4)
-        if len(parts) == 5 and parts[4] == title and (pid is None or parts[2] == str(pid)):
-            ids.append(parts[0])
-    return ids
+    return [wid for wid, shown in windows(pid) if shown == title]
+
+
+def window_title(wid):
+    """The title of the window `wid`, or None once it is gone."""
+    for other, title in windows():
+        if int(other, 16) == int(wid, 16):
+            return title
+    return None
+
+
+def titles_until_exit(proc, timeout=15, interval=0.05):
+    """The titles of every window `proc` showed while it ran, watched until
+    it ends or `timeout` seconds pass."""
+    shown = []
+    end = time.monotonic() + timeout
+    while proc.poll() is None and time.monotonic() < end:
+        shown += window_titles(proc.pid)
+        time.sleep(interval)
+    return shown
+
+
+def press_return(wid):
+    """Raises the window and types Return into it, as a user answering a
+    box with its default button."""
+    subprocess.run(["xdotool", "windowactivate", "--sync", wid, "key", "Return"], check=True)
+
+
+def close_window_id(wid):
+    """Asks the window manager to close the window, as its close box does."""
+    subprocess.run(["wmctrl", "-i", "-c", wid], check=False)
 
 
 def close_window(title, pid=None):
-    """Asks the window manager to close the window, as its close box does."""
     for wid in window_ids(title, pid):
-        subprocess.run(["wmctrl", "-i", "-c", wid], check=False)
+        close_window_id(wid)
 
 
 def start(args=(), env=None, exe=None):
@@ -73,3 +101,11 @@ def finish(proc, timeout=15):
         proc.kill()
         out, _ = proc.communicate()
         return None, out
+
+
+def stop(proc, timeout=10):
+    """Ends the program as the system does at log-out (SIGTERM) when it
+    still runs; returns (status, output) as finish does."""
+    if proc.poll() is None:
+        proc.terminate()
+    return finish(proc, timeout)

@@ -60,6 +60,12 @@ def default_ca_dir():
     return os.path.join(os.environ.get("ORVANE_TEST_DATA", "test-data"), "ca")
 
 
+def test_ca_file():
+    """The authority that signed the tls mode's certificate, for
+    ORVANE_CA_FILE."""
+    return os.path.join(default_ca_dir(), "ca.pem")
+
+
 class FileRoutes:
     """Routes kept in a JSON file that the test rewrites."""
 
