@@ -73,10 +73,8 @@ const std::string prompt_text =
 class UpdateCheck : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        keys = new TempDir;
-        publisher = MinisignKey::make(keys->path(), "publisher");
-        other = MinisignKey::make(keys->path(), "other");
-        trusted_key = publisher.public_line;
+        keys = new MinisignKeys;
+        trusted_key = keys->publisher.public_line;
     }
     static void TearDownTestSuite() { delete keys; }
 
@@ -137,7 +135,7 @@ protected:
     // Serves `content` as the installer at `path`, with a signature of
     // `signed_content` by `key` unless `key` is null.
     void serve_installer(const std::string& path, const std::string& content,
-                         const std::string& signed_content, const MinisignKey* key = &publisher,
+                         const std::string& signed_content, const MinisignKey* key = &keys->publisher,
                          bool send_length = true) {
         Route installer;
         installer.body = content;
@@ -149,7 +147,7 @@ protected:
         installer.delay_headers = 1;
         server.set_route(path, installer);
         if (!key) return;
-        const fs::path file = keys->path() / "signed.exe";
+        const fs::path file = keys->dir / "signed.exe";
         write_file(file, signed_content);
         Route signature;
         signature.body = key->sign(file);
@@ -179,9 +177,7 @@ protected:
         return out;
     }
 
-    static inline TempDir* keys = nullptr;
-    static inline MinisignKey publisher;
-    static inline MinisignKey other;
+    static inline MinisignKeys* keys = nullptr;
     TestServer server;
     TempDir temp;
     TempDir bin;
@@ -270,7 +266,7 @@ TEST_F(UpdateCheck, VerifiedInstallerIsStartedAndTheWindowCloses) {
         bar.clear();
         fs::remove(bin.path() / "opened");
         const std::string content = random_bytes(40 * 8192 + 123);
-        serve_installer("/sw/setup_2.3.exe", content, content, &publisher, send_length);
+        serve_installer("/sw/setup_2.3.exe", content, content, &keys->publisher, send_length);
         offer(named("/sw/setup_2.3.exe"));
         std::vector<Shown> log;
         wxTEST_DIALOG(
@@ -313,8 +309,9 @@ TEST_F(UpdateCheck, UnverifiedInstallerIsNotStarted) {
         std::string reason;
     };
     const std::vector<Case> cases{
-        {"tampered", tampered, &publisher, "la firma del instalador no es válida"},
-        {"wrong key", content, &other, "la firma del instalador es de otra clave que la del editor"},
+        {"tampered", tampered, &keys->publisher, "la firma del instalador no es válida"},
+        {"wrong key", content, &keys->stranger,
+         "la firma del instalador es de otra clave que la del editor"},
         {"no signature", content, nullptr, "falta la firma del instalador"},
     };
     for (const Case& c : cases) {

@@ -161,6 +161,16 @@ TEST_F(StationStoreTest, FolderInPlaceOfTheFileIsMovedAsideWhole) {
     EXPECT_EQ(read_file(folder.file()), "[]");
 }
 
+// "saved", or "error: " and what the failed save threw.
+std::string save_result(StationStore& s, const std::vector<StationRecord>& records) {
+    try {
+        s.save(records);
+        return "saved";
+    } catch (const std::runtime_error& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
 // Runs `body` in a child process and returns what it wrote to the pipe, or
 // the reason the child ended badly.
 std::string in_child(const std::function<std::string()>& body) {
@@ -211,12 +221,7 @@ TEST_F(StationStoreTest, SaveIntoFolderWithoutWriteAccessFailsAndLeavesEverythin
         if (auto why = drop_write_access(folder.path()); !why.empty()) return "skip: " + why;
         auto s = store();
         if (s.load().records.size() != 1) return "not read";
-        try {
-            s.save({});
-            return "saved";
-        } catch (const std::runtime_error& e) {
-            return std::string("error: ") + e.what();
-        }
+        return save_result(s, {});
     });
     if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot drop write access: " << result.substr(6);
     EXPECT_EQ(result, "error: " + folder.file().string() + ": Permission denied");
@@ -230,12 +235,7 @@ TEST_F(StationStoreTest, UnreadableFileStaysWhereItIsWhenItCannotBeMovedAside) {
         if (auto why = drop_write_access(folder.path()); !why.empty()) return "skip: " + why;
         auto s = store();
         s.load();
-        try {
-            s.save({});
-            return "saved";
-        } catch (const std::runtime_error& e) {
-            return std::string("error: ") + e.what();
-        }
+        return save_result(s, {});
     });
     if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot drop write access: " << result.substr(6);
     EXPECT_EQ(result.rfind("error: ", 0), 0u) << result;
@@ -253,12 +253,7 @@ TEST_F(StationStoreTest, DiskFullMidSaveLeavesTheOldFile) {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "skip: setrlimit";
         auto s = store();
         s.load();
-        try {
-            s.save(fresh(std::vector<Station>(50, {"station", "http://127.0.0.1/stream"})));
-            return "saved";
-        } catch (const std::runtime_error& e) {
-            return std::string("error: ") + e.what();
-        }
+        return save_result(s, fresh(std::vector<Station>(50, {"station", "http://127.0.0.1/stream"})));
     });
     if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << result;
     EXPECT_EQ(result, "error: " + folder.file().string() + ": File too large");

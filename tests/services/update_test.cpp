@@ -25,7 +25,7 @@ using orvane::online::make_private_folder;
 using orvane::online::SignatureError;
 using orvane::online::verify_minisign;
 using orvane::online::verify_signed_installer;
-using orvane::test::MinisignKey;
+using orvane::test::MinisignKeys;
 using orvane::test::read_file;
 using orvane::test::Route;
 using orvane::test::ScopedEnv;
@@ -44,11 +44,7 @@ unsigned mode_of(const fs::path& p) {
 
 class UpdateServiceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        keys = new TempDir;
-        publisher = MinisignKey::make(keys->path(), "publisher");
-        stranger = MinisignKey::make(keys->path(), "stranger");
-    }
+    static void SetUpTestSuite() { keys = new MinisignKeys; }
     static void TearDownTestSuite() { delete keys; }
 
     struct Progress {
@@ -66,9 +62,7 @@ protected:
             stall);
     }
 
-    static inline TempDir* keys = nullptr;
-    static inline MinisignKey publisher;
-    static inline MinisignKey stranger;
+    static inline MinisignKeys* keys = nullptr;
     ScopedEnv env{"ORVANE_CA_FILE", orvane::test::test_ca_file()};
     TestServer server;
     TempDir temp;
@@ -168,10 +162,10 @@ TEST_F(UpdateServiceTest, MinisignAcceptsBothFormsFromThePublisherOnly) {
     write_file(file, random_bytes(20000));
     for (const bool legacy : {false, true}) {
         SCOPED_TRACE(legacy ? "plain Ed25519" : "prehashed");
-        const std::string sig = publisher.sign(file, legacy);
-        EXPECT_NO_THROW(verify_minisign(file.string(), sig, publisher.public_line));
+        const std::string sig = keys->publisher.sign(file, legacy);
+        EXPECT_NO_THROW(verify_minisign(file.string(), sig, keys->publisher.public_line));
         try {
-            verify_minisign(file.string(), sig, stranger.public_line);
+            verify_minisign(file.string(), sig, keys->stranger.public_line);
             ADD_FAILURE() << "a stranger's key was accepted";
         } catch (const SignatureError& e) {
             EXPECT_STREQ(e.what(), "la firma del instalador es de otra clave que la del editor");
@@ -183,8 +177,8 @@ TEST_F(UpdateServiceTest, MinisignRejectsTampering) {
     const fs::path file = temp / "setup_2.3.exe";
     const std::string content = random_bytes(20000);
     write_file(file, content);
-    const std::string prehashed = publisher.sign(file);
-    const std::string legacy = publisher.sign(file, true);
+    const std::string prehashed = keys->publisher.sign(file);
+    const std::string legacy = keys->publisher.sign(file, true);
 
     auto with_line = [](const std::string& sig, std::size_t index, const std::string& line) {
         std::istringstream in(sig);
@@ -206,13 +200,13 @@ TEST_F(UpdateServiceTest, MinisignRejectsTampering) {
     std::string flipped = content;
     flipped[10000] = static_cast<char>(flipped[10000] ^ 1);
     const std::vector<Case> cases{
-        {"file changed (prehashed)", flipped, prehashed, publisher.public_line,
+        {"file changed (prehashed)", flipped, prehashed, keys->publisher.public_line,
          "la firma del instalador no es válida"},
-        {"file changed (plain)", flipped, legacy, publisher.public_line,
+        {"file changed (plain)", flipped, legacy, keys->publisher.public_line,
          "la firma del instalador no es válida"},
         {"trusted comment changed", content, with_line(prehashed, 2, "trusted comment: otro"),
-         publisher.public_line, "el comentario de confianza de la firma no es válido"},
-        {"not a signature", content, "untrusted comment: x\nnada\n", publisher.public_line,
+         keys->publisher.public_line, "el comentario de confianza de la firma no es válido"},
+        {"not a signature", content, "untrusted comment: x\nnada\n", keys->publisher.public_line,
          "la firma del instalador no tiene el formato de minisign"},
         {"garbled key", content, prehashed, "RWQ=",
          "la clave pública de las actualizaciones no es válida"},
@@ -237,16 +231,17 @@ TEST_F(UpdateServiceTest, SignatureIsFetchedBesideThePathBeforeTheQuery) {
     installer.body = content;
     server.set_route("/sw/setup_2.3.exe?canal=estable", installer);
     Route signature;
-    signature.body = publisher.sign(signed_file);
+    signature.body = keys->publisher.sign(signed_file);
     server.set_route("/sw/setup_2.3.exe.minisig?canal=estable", signature);
     const std::string url = server.url("/sw/setup_2.3.exe?canal=estable");
 
     std::vector<Progress> seen;
     const std::string path = download(url, seen);
-    EXPECT_THROW(verify_signed_installer(path, publisher.public_line), SignatureError);  // none yet
+    // No signature beside it yet.
+    EXPECT_THROW(verify_signed_installer(path, keys->publisher.public_line), SignatureError);
     fetch_installer_signature(url, path, 10s);
-    EXPECT_NO_THROW(verify_signed_installer(path, publisher.public_line));
-    EXPECT_THROW(verify_signed_installer(path, stranger.public_line), SignatureError);
+    EXPECT_NO_THROW(verify_signed_installer(path, keys->publisher.public_line));
+    EXPECT_THROW(verify_signed_installer(path, keys->stranger.public_line), SignatureError);
     try {
         verify_signed_installer(path, "");
         ADD_FAILURE() << "a build without a key accepted an installer";

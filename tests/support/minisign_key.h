@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/test_files.h"
+
 namespace orvane::test {
 
 struct MinisignKey {
@@ -18,6 +20,13 @@ struct MinisignKey {
     // Signs `file` into `file`.minisig and returns that signature; `legacy`
     // gives the plain Ed25519 form instead of the prehashed one.
     std::string sign(const std::filesystem::path& file, bool legacy = false) const;
+};
+
+// The publisher's key pair and a stranger's, in a folder of their own.
+struct MinisignKeys {
+    TempDir dir;
+    MinisignKey publisher = MinisignKey::make(dir.path(), "publisher");
+    MinisignKey stranger = MinisignKey::make(dir.path(), "stranger");
 };
 
 }  // namespace orvane::test
