@@ -5,7 +5,6 @@
 // Run with `make bench` (under Xvfb), or:
 //   tests/support/with-xvfb build/bench/intake_bench [FILES]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,14 +13,12 @@
 #include <string>
 #include <vector>
 
-#include <wx/app.h>
-
-#include "platform/platform.h"
+#include "bench_support.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using orvane::bench::best_of;
 
 namespace {
 
@@ -40,18 +37,6 @@ void make_tree(const fs::path& root, int files) {
         std::ofstream(root / ("artista " + std::to_string(d % 100)) / ("disco " + std::to_string(d)) /
                       ("pista " + std::to_string(i) + ext));
     }
-}
-
-double seconds_of(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double best_of(int runs, const std::function<void()>& f) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) best = std::min(best, seconds_of(f));
-    return best;
 }
 
 }  // namespace
@@ -92,8 +77,4 @@ public:
     }
 };
 
-int main(int argc, char** argv) {
-    orvane::platform::prepare_gui_backend();
-    wxApp::SetInstance(new BenchApp);
-    return wxEntry(argc, argv);
-}
+int main(int argc, char** argv) { return orvane::bench::run_app(new BenchApp, argc, argv); }

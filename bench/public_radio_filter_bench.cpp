@@ -6,7 +6,6 @@
 // Run with `make bench` (under Xvfb), or:
 //   tests/support/with-xvfb build/bench/public_radio_filter_bench [STATIONS]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -14,16 +13,15 @@
 #include <string>
 #include <vector>
 
-#include <wx/app.h>
 #include <wx/srchctrl.h>
 
-#include "platform/platform.h"
+#include "bench_support.h"
 #include "player/gui/media_player_frame.h"
 #include "radio/gui/public_radio_dialog.h"
 #include "radio/gui/station_name_list.h"
 #include "radio/public_list.h"
 
-using Clock = std::chrono::steady_clock;
+using orvane::bench::best_of;
 using orvane::radio::Station;
 
 namespace {
@@ -43,16 +41,6 @@ std::vector<Station> make_stations(int count) {
         stations.push_back({name, "http://127.0.0.1:9/" + std::to_string(i)});
     }
     return stations;
-}
-
-double best_of(int runs, const std::function<void()>& f) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
 }
 
 }  // namespace
@@ -100,8 +88,4 @@ public:
     }
 };
 
-int main(int argc, char** argv) {
-    orvane::platform::prepare_gui_backend();
-    wxApp::SetInstance(new BenchApp);
-    return wxEntry(argc, argv);
-}
+int main(int argc, char** argv) { return orvane::bench::run_app(new BenchApp, argc, argv); }
