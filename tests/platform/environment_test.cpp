@@ -10,6 +10,7 @@
 
 namespace platform = orvane::platform;
 using orvane::test::EnvOverride;
+using orvane::test::SelfAsChild;
 using orvane::test::TempDir;
 
 namespace {
@@ -124,17 +125,10 @@ TEST(CommandLine, ChildReportsItsArguments) {
 TEST(CommandLine, ArgumentsComeFromTheWideCommandLine) {
     TempDir dir;
     EnvOverride out("ORVANE_ARGS_OUT", dir / "args.txt");
-    std::wstring command = L"\"" + platform::widen(platform::executable_path()) +
-                           L"\" --gtest_filter=CommandLine.ChildReportsItsArguments"
-                           L" \"canci\u00f3n \u00f1.mp3\" \"a b\" \"\" \u20ac";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION child{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 nullptr, &startup, &child));
-    ::WaitForSingleObject(child.hProcess, 60000);
-    ::CloseHandle(child.hThread);
-    ::CloseHandle(child.hProcess);
+    const SelfAsChild child("CommandLine.ChildReportsItsArguments",
+                            L" \"canci\u00f3n \u00f1.mp3\" \"a b\" \"\" \u20ac");
+    ASSERT_TRUE(child.started());
+    child.wait(60000);
     EXPECT_EQ(orvane::test::read_file(dir / "args.txt"),
               "--gtest_filter=CommandLine.ChildReportsItsArguments\ncanción ñ.mp3\na b\n\n€\n");
 }

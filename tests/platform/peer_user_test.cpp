@@ -6,6 +6,7 @@
 
 namespace platform = orvane::platform;
 using orvane::test::EnvOverride;
+using orvane::test::SelfAsChild;
 
 namespace {
 
@@ -63,26 +64,19 @@ TEST_F(Loopback, PeerIsFoundInAnotherProcess) {
     u_short port = 0;
     const SOCKET listener = listen_on_loopback(port);
     EnvOverride env("ORVANE_PEER_PORT", std::to_string(port));
-    std::wstring command = L"\"" + platform::widen(platform::executable_path()) +
-                           L"\" --gtest_filter=Loopback.ChildConnects";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION child{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 nullptr, &startup, &child));
+    const SelfAsChild child("Loopback.ChildConnects");
+    ASSERT_TRUE(child.started());
     const SOCKET accepted = ::accept(listener, nullptr, nullptr);
     ASSERT_NE(accepted, INVALID_SOCKET);
     sockets_.push_back(accepted);
 
     // The child's row, not our own end of the same connection.
-    EXPECT_EQ(platform::loopback_peer_process_id(accepted), child.dwProcessId);
+    EXPECT_EQ(platform::loopback_peer_process_id(accepted), child.id());
     EXPECT_TRUE(platform::peer_is_same_user(static_cast<std::intptr_t>(accepted)));
 
     ::closesocket(accepted);
     sockets_.pop_back();
-    ::WaitForSingleObject(child.hProcess, 30000);
-    ::CloseHandle(child.hThread);
-    ::CloseHandle(child.hProcess);
+    child.wait(30000);
 }
 
 TEST_F(Loopback, UnconnectedSocketCannotBeAnswered) {

@@ -83,6 +83,36 @@ private:
     std::optional<std::string> old_;
 };
 
+// This test program started again to run only `test`, the other half of a
+// test that needs two processes, with `args` (raw command-line text) after
+// the filter. Its handles are closed when the object goes.
+class SelfAsChild {
+public:
+    explicit SelfAsChild(const std::string& test, const std::wstring& args = L"") {
+        std::wstring command = L"\"" + platform::widen(platform::executable_path()) +
+                               L"\" --gtest_filter=" + platform::widen(test) + args;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        started_ = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    nullptr, &startup, &info_);
+    }
+    ~SelfAsChild() {
+        if (!started_) return;
+        ::CloseHandle(info_.hThread);
+        ::CloseHandle(info_.hProcess);
+    }
+    SelfAsChild(const SelfAsChild&) = delete;
+    SelfAsChild& operator=(const SelfAsChild&) = delete;
+
+    bool started() const { return started_; }
+    DWORD id() const { return info_.dwProcessId; }
+    void wait(DWORD milliseconds) const { ::WaitForSingleObject(info_.hProcess, milliseconds); }
+
+private:
+    PROCESS_INFORMATION info_{};
+    bool started_ = false;
+};
+
 // The folder of the running test program.
 inline std::string exe_dir() {
     const std::string exe = platform::executable_path();
