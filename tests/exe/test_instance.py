@@ -8,6 +8,7 @@ import socket
 import subprocess
 import tempfile
 import time
+import traceback
 import unittest
 
 import desktop
@@ -163,6 +164,8 @@ class SecondLaunch(unittest.TestCase):
                 os.setuid(OTHER_UID)
                 wait_closed(send_raw(media("long.mp3").encode()))
                 status = 0
+            except BaseException:
+                traceback.print_exc()
             finally:
                 os._exit(status)
         self.assertEqual(os.waitpid(child, 0)[1], 0, "the other user's connection failed")
