@@ -16,4 +16,11 @@ inline std::string from_path(const std::filesystem::path& p) {
     return std::string(u.begin(), u.end());
 }
 
+// True when something exists at the path; a link whose target is missing
+// counts as absent.
+inline bool exists_at(const std::string& utf8) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::status(to_path(utf8), ec));
+}
+
 }  // namespace orvane

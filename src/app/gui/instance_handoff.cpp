@@ -1,6 +1,5 @@
 // The running instance's side of the single-instance hand-off: the listener
 // started with the window, and the taking-in of a second launch's paths.
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +20,7 @@ void MediaPlayerFrame::HandleExternalFiles(const std::vector<std::string>& paths
         // What was playing goes on even if none of the new paths is taken.
         playlist->clear();
         for (const auto& path : paths) {
-            std::error_code ec;
-            if (std::filesystem::exists(std::filesystem::status(orvane::to_path(path), ec))) {
-                add_to_playlist(path);
-            }
+            if (orvane::exists_at(path)) add_to_playlist(path);
         }
         if (playlist->count() > 0) play_index(0);
     }

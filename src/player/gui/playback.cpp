@@ -47,9 +47,7 @@ void MediaPlayerFrame::PlayManualURL(const std::string& url) {
 
 void MediaPlayerFrame::LoadCommandLine(const std::vector<std::string>& args_absolute) {
     for (const auto& arg : args_absolute) {
-        std::error_code ec;
-        // A link whose target is missing counts as absent.
-        if (fs::exists(fs::status(orvane::to_path(arg), ec))) add_to_playlist(arg);
+        if (orvane::exists_at(arg)) add_to_playlist(arg);
     }
     if (playlist->count() > 0) play_index(0);
 }
