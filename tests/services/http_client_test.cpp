@@ -116,20 +116,28 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched) {
     }
 }
 
-TEST_F(HttpClientTest, AStallLongerThanTheTimeoutFailsAShorterOneDoesNot) {
-    Route in_body = text("0123456789");
-    in_body.stall_at = 3;
-    in_body.stall_seconds = 4;
-    Route before_headers = text("0123456789");
-    before_headers.delay_headers = 4;
+// The time-out is on each wait for data. A stall well past it fails, also
+// right after a burst of bytes (which a limit on the average speed would
+// still be counting when the stall ends); a reply that takes longer than the
+// time-out in all, but never waits that long at once, comes through.
+TEST_F(HttpClientTest, AStallLongerThanTheTimeoutFailsShorterWaitsDoNot) {
+    const std::string body(4096, 'z');
+    Route in_body = text(body);
+    in_body.stall_at = 2048;
+    in_body.stall_seconds = 5;
+    Route before_headers = text(body);
+    before_headers.delay_headers = 5;
+    Route two_waits = text(body);
+    two_waits.delay_headers = 3;
+    two_waits.stall_at = 2048;
+    two_waits.stall_seconds = 3;
     server.set_route("/body", in_body);
     server.set_route("/headers", before_headers);
-    EXPECT_NE(fetch_error(server.url("/body"), 1s), "");
-    EXPECT_NE(fetch_error(server.url("/headers"), 1s), "");
+    server.set_route("/slow", two_waits);
 
-    in_body.stall_seconds = 1;
-    server.set_route("/body", in_body);
-    EXPECT_EQ(fetch_text(server.url("/body"), 4s), "0123456789");
+    EXPECT_THAT(fetch_error(server.url("/body"), 1s), HasSubstr("no envió datos en 1 s"));
+    EXPECT_THAT(fetch_error(server.url("/headers"), 1s), HasSubstr("no envió datos en 1 s"));
+    EXPECT_EQ(fetch_text(server.url("/slow"), 5s), body);
 }
 
 TEST_F(HttpClientTest, ABodyShorterThanAnnouncedFails) {

@@ -1,12 +1,19 @@
 #include "online/service/http_client.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include <curl/curl.h>
 
 #include "app/utf8.h"
 #include "platform/platform.h"
+
+// Connection and request callbacks that the stall watch below relies on.
+#if LIBCURL_VERSION_NUM < 0x075000
+#error "libcurl 7.80 or later is needed (CURLOPT_PREREQFUNCTION)"
+#endif
 
 namespace orvane::online {
 
@@ -50,15 +57,44 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// The time-out on each wait for data: from the moment a request goes out,
+// and again from each arrival of reply bytes, the next bytes must come
+// within the limit. Connecting has its own limit (CURLOPT_CONNECTTIMEOUT)
+// and is not watched here. libcurl's low-speed limit cannot stand in for
+// this: it averages the speed over several seconds, so the bytes that came
+// just before a stall keep it from firing for seconds past the limit.
+class StallWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit StallWatch(std::chrono::seconds limit) : limit_(limit) {}
+
+    void connecting() { waiting_ = false; }
+    void activity() {
+        waiting_ = true;
+        last_ = Clock::now();
+    }
+    bool stalled() const { return waiting_ && Clock::now() - last_ > limit_; }
+    std::chrono::seconds limit() const { return limit_; }
+
+private:
+    std::chrono::seconds limit_;
+    bool waiting_ = false;
+    Clock::time_point last_;
+};
+
 // One transfer's state, shared with libcurl's callbacks. Headers of interim
 // replies (1xx) and of followed redirects are skipped, so the callers see
 // the final reply only.
 struct Transfer {
+    explicit Transfer(std::chrono::seconds stall_timeout) : watch(stall_timeout) {}
+
     CURL* handle = nullptr;
     const std::function<void(std::optional<std::uint64_t>)>* on_length = nullptr;
     const std::function<void(std::string_view)>* on_data = nullptr;
     bool block_has_location = false;
     bool in_final_body = false;
+    StallWatch watch;
     std::exception_ptr failure;
 
     long status() const {
@@ -90,8 +126,32 @@ struct Transfer {
         return true;
     }
 
+    static int on_socket(void* self, curl_socket_t, curlsocktype purpose) {
+        if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Transfer*>(self)->watch.connecting();
+        return CURL_SOCKOPT_OK;
+    }
+
+    static int on_request(void* self, char*, char*, int, int) {
+        static_cast<Transfer*>(self)->watch.activity();
+        return CURL_PREREQFUNC_OK;
+    }
+
+    // libcurl calls this at least about once a second, data or not.
+    static int on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto* transfer = static_cast<Transfer*>(self);
+        if (!transfer->watch.stalled()) return 0;
+        try {
+            throw FetchError("el servidor no envió datos en " +
+                             std::to_string(transfer->watch.limit().count()) + " s");
+        } catch (...) {
+            transfer->failure = std::current_exception();
+        }
+        return 1;
+    }
+
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) {
         auto* transfer = static_cast<Transfer*>(self);
+        transfer->watch.activity();
         try {
             return transfer->header_line(std::string_view(data, size * count)) ? size * count : 0;
         } catch (...) {
@@ -102,6 +162,7 @@ struct Transfer {
 
     static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* self) {
         auto* transfer = static_cast<Transfer*>(self);
+        transfer->watch.activity();
         if (!transfer->in_final_body) return size * count;
         try {
             (*transfer->on_data)(std::string_view(data, size * count));
@@ -137,11 +198,7 @@ void configure(CURL* handle, const std::string& url, std::chrono::seconds stall_
         set(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
     }
-    const long seconds = static_cast<long>(stall_timeout.count());
-    set(handle, CURLOPT_CONNECTTIMEOUT, seconds);
-    // Less than one byte a second for the whole period is a stall.
-    set(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(handle, CURLOPT_LOW_SPEED_TIME, seconds);
+    set(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(stall_timeout.count()));
 }
 
 }  // namespace
@@ -154,7 +211,7 @@ void download(const std::string& url, std::chrono::seconds stall_timeout,
     if (!easy) throw FetchError("no se pudo crear la petición HTTP");
     CURL* handle = easy.get();
 
-    Transfer transfer;
+    Transfer transfer(stall_timeout);
     transfer.handle = handle;
     transfer.on_length = &on_length;
     transfer.on_data = &on_data;
@@ -166,6 +223,13 @@ void download(const std::string& url, std::chrono::seconds stall_timeout,
     set(handle, CURLOPT_HEADERDATA, &transfer);
     set(handle, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
     set(handle, CURLOPT_WRITEDATA, &transfer);
+    set(handle, CURLOPT_SOCKOPTFUNCTION, &Transfer::on_socket);
+    set(handle, CURLOPT_SOCKOPTDATA, &transfer);
+    set(handle, CURLOPT_PREREQFUNCTION, &Transfer::on_request);
+    set(handle, CURLOPT_PREREQDATA, &transfer);
+    set(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
+    set(handle, CURLOPT_XFERINFODATA, &transfer);
+    set(handle, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode rc = curl_easy_perform(handle);
     if (transfer.failure) std::rethrow_exception(transfer.failure);
