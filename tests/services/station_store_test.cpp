@@ -229,6 +229,29 @@ TEST_F(StationStoreTest, SaveIntoFolderWithoutWriteAccessFailsAndLeavesEverythin
     EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
 }
 
+TEST_F(StationStoreTest, FileWithoutWriteAccessInAWritableFolderIsNotReplaced) {
+    const std::string good = "[\n    {\n        \"name\": \"a\",\n        \"url\": \"b\"\n    }\n]";
+    write_file(folder.file(), good);
+    fs::permissions(folder.path(), fs::perms::all, fs::perm_options::add);
+    const std::string result = in_child([&]() -> std::string {
+        // As root the file stays root's own; otherwise it becomes read-only.
+        if (::geteuid() == 0) {
+            const passwd* pw = ::getpwnam("nobody");
+            if (!pw) return "skip: no user \"nobody\"";
+            if (::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) return "skip: setuid to nobody refused";
+        } else {
+            fs::permissions(folder.file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        auto s = store();
+        if (s.load().records.size() != 1) return "not read";
+        return save_result(s, {});
+    });
+    if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot take write access to the file: " << result.substr(6);
+    EXPECT_EQ(result, "error: " + folder.file().string() + ": Permission denied");
+    EXPECT_EQ(read_file(folder.file()), good);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
+}
+
 TEST_F(StationStoreTest, UnreadableFileStaysWhereItIsWhenItCannotBeMovedAside) {
     write_file(folder.file(), "not json");
     const std::string result = in_child([&]() -> std::string {

@@ -121,6 +121,14 @@ void StationStore::save(const std::vector<StationRecord>& records) {
         if (!ec) target = resolved;
     }
     const std::string target_text = from_path(target);
+    // Renaming over the file needs only the folder's write access; a file
+    // the user may not write (read-only, or another user's) must stay as it
+    // is, as it would under a plain rewrite.
+    if (fs::is_regular_file(fs::status(target, ec))) {
+        errno = 0;
+        std::ofstream probe(target, std::ios::binary | std::ios::app);
+        if (!probe.is_open()) fail(target_text, last_stream_error(EACCES));
+    }
     fs::path fresh = target;
     fresh += ".new";
     NewFileGuard guard(fresh);
