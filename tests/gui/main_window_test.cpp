@@ -76,14 +76,16 @@ TEST(MainWindow, LayoutGivesExtraSpaceToTheVideoArea) {
 TEST(MainWindow, PlayIndexSetsTitleSelectionAndIndexAndIgnoresOutOfRange) {
     FrameGuard f(new MediaPlayerFrame());
     f->add_to_playlist(media("tone1.wav"));
-    f->add_to_playlist(media("tone2.wav"));
+    // Long enough to be seen playing: without a sound device the engine
+    // runs through a short WAV file within milliseconds.
+    f->add_to_playlist(media("long.mp3"));
     f->play_index(1);
-    EXPECT_EQ(f->GetTitle(), "Orvane Media Player - tone2.wav");
+    EXPECT_EQ(f->GetTitle(), "Orvane Media Player - long.mp3");
     EXPECT_EQ(f->get_current_index(), 1);
     EXPECT_EQ(f->get_playlist()->selected_row(), 1);
     for (long bad : {-1L, 2L}) {
         f->play_index(bad);
-        EXPECT_EQ(f->GetTitle(), "Orvane Media Player - tone2.wav");
+        EXPECT_EQ(f->GetTitle(), "Orvane Media Player - long.mp3");
         EXPECT_EQ(f->get_current_index(), 1);
         EXPECT_EQ(f->get_playlist()->selected_row(), 1);
     }
