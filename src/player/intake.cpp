@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "app/data_dir_rule.h"
 #include "app/fs_text.h"
@@ -120,10 +119,15 @@ void read_m3u(const std::string& path, const std::function<void(std::string)>& a
               PathStyle style) {
     std::ifstream in(to_path(path), std::ios::binary);
     if (!in) throw M3uError(std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
+    // Read through the stream itself: copying its buffer into another stream
+    // would take a read error for the end of the file.
+    std::string content;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk), in.gcount() > 0) {
+        content.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) throw M3uError(std::strerror(errno));
-    for (auto& location : m3u_locations(content.str(), path, style)) add(std::move(location));
+    for (auto& location : m3u_locations(content, path, style)) add(std::move(location));
 }
 
 bool is_stream_address(std::string_view location) {

@@ -97,6 +97,11 @@ TEST_F(TempTree, ReadM3uReportsAnUnreadableList) {
     EXPECT_THROW(orvane::read_m3u(at("missing.m3u"), [&](std::string s) { got.push_back(s); }),
                  orvane::M3uError);
     EXPECT_TRUE(got.empty());
+    // Opens (on POSIX) but fails on the first read.
+    fs::create_directory(root_ / "folder.m3u");
+    EXPECT_THROW(orvane::read_m3u(at("folder.m3u"), [&](std::string s) { got.push_back(s); }),
+                 orvane::M3uError);
+    EXPECT_TRUE(got.empty());
     touch("ok.m3u", "a.mp3\n");
     orvane::read_m3u(at("ok.m3u"), [&](std::string s) { got.push_back(s); });
     EXPECT_EQ(got, std::vector<std::string>{at("a.mp3")});
