@@ -101,6 +101,10 @@ TEST(MainWindow, PlayManualUrlAppendsOneRowEvenForListsAndEmptyText) {
     EXPECT_EQ(f->get_playlist()->name(1), "");
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player - ");
     EXPECT_EQ(f->get_current_index(), 1);
+    // A name that is not UTF-8 (a Latin-1 file name) still shows its rest.
+    f->PlayManualURL("/m/caf\xE9.mp3");
+    EXPECT_EQ(f->GetTitle(), "Orvane Media Player - caf.mp3");
+    EXPECT_EQ(f->get_playlist()->GetItemText(2), "caf.mp3");
 }
 
 TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/fs_text.h"
+#include "app/utf8.h"
 #include "player/display_name.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
@@ -36,7 +37,10 @@ void MediaPlayerFrame::play_index(long index) {
     player->set_location(location);
     player->play();
     current_meta_title.clear();
-    SetTitle(wxString::FromUTF8("Orvane Media Player - " + orvane::display_name(location)));
+    // A file name need not be UTF-8; its stray bytes are left out rather
+    // than the whole title lost.
+    SetTitle(wxString::FromUTF8("Orvane Media Player - " +
+                                orvane::drop_invalid_utf8(orvane::display_name(location))));
     playlist->select_row(index);
 }
 

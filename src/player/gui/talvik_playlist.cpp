@@ -1,5 +1,6 @@
 #include "player/gui/talvik_playlist.h"
 
+#include "app/utf8.h"
 #include "player/display_name.h"
 
 TalvikPlaylist::TalvikPlaylist(wxWindow* parent)
@@ -57,5 +58,7 @@ wxString TalvikPlaylist::OnGetItemText(long item, long column) const {
     if (item < 0 || item >= count()) return {};
     const auto& text = column == 0 ? names_[static_cast<std::size_t>(item)]
                                    : locations_[static_cast<std::size_t>(item)];
-    return wxString::FromUTF8(text);
+    // Names from the file system need not be UTF-8, and one stray byte would
+    // blank the whole text.
+    return wxString::FromUTF8(orvane::drop_invalid_utf8(text));
 }
