@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 #include "app/args.h"
+#include "app/fs_text.h"
 #include "app/service/instance_client.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
@@ -49,8 +50,8 @@ int main(int argc, char** argv) {
         platform::drive_current_dir);
 
     try {
-        const std::string exe_dir =
-            std::filesystem::path(platform::executable_path()).parent_path().string();
+        const std::string exe_dir = orvane::from_path(
+            orvane::to_path(platform::executable_path()).parent_path());
         // If the folder cannot be entered we stay where we were launched;
         // nothing below depends on the working directory but the data
         // folder's fallback.

@@ -16,6 +16,7 @@
 #include <wx/tglbtn.h>
 
 #include "app/data_dir_rule.h"
+#include "app/fs_text.h"
 #include "app/service/app_data_dir.h"
 #include "platform/platform.h"
 #include "player/gui/talvik_playlist.h"
@@ -27,7 +28,7 @@ namespace {
 std::unique_ptr<orvane::player::VlcInstance> create_engine_instance() {
     std::string exe_dir;
     try {
-        exe_dir = std::filesystem::path(orvane::platform::executable_path()).parent_path().string();
+        exe_dir = orvane::from_path(orvane::to_path(orvane::platform::executable_path()).parent_path());
     } catch (const orvane::platform::SystemError&) {
         // Without our own folder only the installed engine can be found.
     }
