@@ -310,6 +310,20 @@ TEST_F(TypedShortcut, CtrlFOpensTheFolderDialogOnce) {
     EXPECT_EQ(shown, 1);
 }
 
+// Exit has no shortcut, although GTK lends its standard entry one.
+TEST_F(TypedShortcut, CtrlQLeavesTheWindowOpen) {
+    int seen = 0;
+    frame->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) {
+        if (e.GetKeyCode() == 'Q' && e.ControlDown()) ++seen;
+        e.Skip();
+    });
+    wxUIActionSimulator sim;
+    ASSERT_TRUE(sim.Char('q', wxMOD_CONTROL));
+    ASSERT_TRUE(run_until([&] { return seen > 0 || !frame; }, 5s));
+    run_for(500ms);
+    EXPECT_TRUE(frame);
+}
+
 TEST_F(TypedShortcut, CtrlLOpensTheAddressDialogOnce) {
     wxTEST_DIALOG(type_ctrl('l'), count<wxTextEntryDialog>(),
                   count<wxTextEntryDialog>().Optional());

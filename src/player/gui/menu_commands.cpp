@@ -7,6 +7,10 @@
 #include <wx/slider.h>
 #include <wx/textdlg.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/key_table.h"
@@ -34,6 +38,7 @@ void MediaPlayerFrame::CreateMenuBar() {
                             int id = wxID_ANY) {
         wxMenuItem* item = menu->Append(id, wxString::FromUTF8(label), wxString::FromUTF8(help));
         Bind(wxEVT_MENU, [this, op](wxCommandEvent&) { (this->*op)(); }, item->GetId());
+        return item;
     };
 
     auto* file_menu = new wxMenu;
@@ -54,7 +59,14 @@ void MediaPlayerFrame::CreateMenuBar() {
     file_menu->AppendSeparator();
     add(file_menu, "Buscar actualizaciones...", "Comprobar si hay una nueva versión",
         &MediaPlayerFrame::OnUpdateManual);
-    add(file_menu, "Salir", "Cerrar aplicación", &MediaPlayerFrame::OnExit, wxID_EXIT);
+    [[maybe_unused]] wxMenuItem* exit_item =
+        add(file_menu, "Salir", "Cerrar aplicación", &MediaPlayerFrame::OnExit, wxID_EXIT);
+#ifdef __WXGTK__
+    // GTK lends the standard Exit entry its stock Ctrl+Q; Exit has no
+    // shortcut here, so Ctrl+Q must not close the window.
+    gtk_widget_remove_accelerator(exit_item->GetMenuItem(), file_menu->m_accel, GDK_KEY_q,
+                                  GDK_CONTROL_MASK);
+#endif
 
     auto* tools_menu = new wxMenu;
     add(tools_menu, "Asociar archivos (Windows)", "Configurar asociación de archivos",
