@@ -87,13 +87,12 @@ void MediaPlayerFrame::PromptUpdate(const std::string& version, const std::strin
                      wxYES_NO | wxICON_INFORMATION) != wxYES) {
         return;
     }
-    StartDownload(url);
+    StartDownload(url, orvane::online::installer_file_name(url));
 }
 
 // Called on the GUI thread; everything after taking the poster runs on the
 // download's own detached task, which never touches the window.
-void MediaPlayerFrame::StartDownload(const std::string& url) {
-    const std::string filename = orvane::online::installer_file_name(url);
+void MediaPlayerFrame::StartDownload(const std::string& url, const std::string& filename) {
     std::thread([post = poster(), url, filename] {
         post([](MediaPlayerFrame& frame) { frame.ShowProgressDialog(); });
         try {

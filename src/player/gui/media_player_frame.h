@@ -84,10 +84,10 @@ public:
     void OnFetchError(const std::string& error_msg);
 
     // ---- updates -----------------------------------------------------------
-    void CheckForUpdates(bool silent);
+    void CheckForUpdates(bool silent = true);
     void OnUpdateManual();
     void PromptUpdate(const std::string& version, const std::string& url);
-    void StartDownload(const std::string& url);
+    void StartDownload(const std::string& url, const std::string& filename);
     wxProgressDialog* ShowProgressDialog();
     void UpdateProgress(int percent);
     void FinalizeInstallation(const std::string& file_path);
