@@ -76,28 +76,32 @@ std::string windows_absolute(std::string_view arg_in, std::string_view cwd_in,
         return out;
     }
     if (has_drive(arg)) {
-        const std::string drive{upper(arg[0]), ':'};
+        // The drive letter keeps the case it was typed in, as the system's
+        // own absolute-path function does.
+        const std::string drive{arg[0], ':'};
         std::string_view rest = std::string_view(arg).substr(2);
         if (!rest.empty() && rest.front() == '\\') {
             return normalise_under(drive + "\\", rest, PathStyle::Windows, trailing);
         }
         // Drive-relative: against that drive's own current folder.
         std::string base;
-        if (has_drive(cwd) && upper(cwd[0]) == drive[0]) {
+        if (has_drive(cwd) && upper(cwd[0]) == upper(drive[0])) {
             base = cwd;
         } else if (drive_dir) {
-            base = drive_dir(drive[0]);
+            base = drive_dir(upper(drive[0]));
             for (auto& c : base) if (c == '/') c = '\\';
         }
-        if (!has_drive(base)) base = drive + "\\";
-        return normalise_under(drive + "\\", base.substr(2) + "\\" + std::string(rest),
+        // A drive without a folder of its own stands at its root, written
+        // as typed.
+        if (!has_drive(base) || base.size() <= 3) base = drive + "\\";
+        return normalise_under(base.substr(0, 2) + "\\", base.substr(2) + "\\" + std::string(rest),
                                PathStyle::Windows, trailing);
     }
     // Rooted on the current drive (or the current share), or relative.
     std::string root;
     std::string base_rest;
     if (has_drive(cwd)) {
-        root = std::string{upper(cwd[0]), ':', '\\'};
+        root = std::string{cwd[0], ':', '\\'};
         base_rest = cwd.substr(2);
     } else if (cwd.size() >= 2 && cwd[0] == '\\' && cwd[1] == '\\') {
         auto parts = split_components(cwd, PathStyle::Windows);

@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AbsoluteLikeSystem,
                          testing::Values("song.mp3", "..\\a.mp3", ".", "sub/dir//x.mp3",
                                          "C:/Temp/../a.mp3", "\\Other\\b.mp3", "C:c.mp3",
                                          "Z:c.mp3", "C:\\..\\..\\x", "dir\\",
-                                         "\\\\srv\\share\\a\\..\\b.mp3", "canción.mp3"));
+                                         "\\\\srv\\share\\a\\..\\b.mp3", "canción.mp3",
+                                         "c:/temp/../a.mp3", "c:c.mp3", "z:c.mp3"));
 
 TEST(CommandLine, ChildReportsItsArguments) {
     const auto out = platform::get_env("ORVANE_ARGS_OUT");
