@@ -244,7 +244,11 @@ TEST(InstanceListener, SenderGoneBeforeItWasCheckedIsRefused) {
     }
     std::this_thread::sleep_for(100ms);
     first.send_once("/m/primero.mp3");
-    first.shutdown_send();
+    try {
+        first.shutdown_send();
+    } catch (const orvane::platform::SystemError&) {
+        // The listener took the message and reset the connection already.
+    }
 
     EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/primero.mp3"}}));
     const auto lines = rec.lines(1);
@@ -263,12 +267,14 @@ TEST(InstanceListener, ConnectionFromAnotherUserIsClosedUnread) {
     EXPECT_EQ(as_other_user([port] {
                   LoopbackSocket s = LoopbackSocket::open_tcp();
                   s.connect(port);
-                  s.send_once("/m/ajeno.mp3");
-                  s.shutdown_send();
-                  s.set_read_timeout(10s);
+                  // The listener may refuse with a reset before any of these,
+                  // just as it may to a real second launch, which ignores it.
                   try {
+                      s.send_once("/m/ajeno.mp3");
+                      s.shutdown_send();
+                      s.set_read_timeout(10s);
                       s.receive_once(16);
-                  } catch (const orvane::app::ConnectionError&) {
+                  } catch (const orvane::platform::SystemError&) {
                   }
               }),
               0);
