@@ -122,11 +122,46 @@ void send_message(std::uint16_t port, const std::string& message) {
     }
 }
 
-// Starts a listener on a port of its own and waits until it holds it.
+// The rows of /proc/net/tcp whose local end is 127.0.0.1:port, read without
+// touching the port itself.
+std::vector<std::string> tcp_rows_on(std::uint16_t port) {
+    std::ifstream table("/proc/net/tcp");
+    char own_address[16];
+    std::snprintf(own_address, sizeof own_address, "0100007F:%04X", port);
+    std::string line;
+    std::vector<std::string> rows;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        if (local == own_address) rows.push_back(line);
+    }
+    return rows;
+}
+
+// "0A" for a listening socket.
+std::string tcp_state(const std::string& row) {
+    std::istringstream fields(row);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    return state;
+}
+
+bool is_listening(std::uint16_t port) {
+    for (const std::string& row : tcp_rows_on(port)) {
+        if (tcp_state(row) == "0A") return true;
+    }
+    return false;
+}
+
+// Starts a listener on a port of its own and waits until it listens. The
+// wait only looks: a trial bind could take the port at the moment the
+// listener binds it, and the listener would give up.
 std::uint16_t start_listener(Recorder& rec) {
     const std::uint16_t port = unused_port();
     orvane::app::start_instance_server(rec.post(), rec.sink(), port);
-    orvane::test::wait_until([&] { return !can_bind(port); }, 5s, 5ms);
+    orvane::test::wait_until([&] { return is_listening(port); }, 5s, 5ms);
     return port;
 }
 
@@ -319,17 +354,9 @@ TEST(InstanceListener, LeavesThePortBindableAfterServingConnections) {
     ASSERT_EQ(rec.posts(1).size(), 1u);
 
     std::this_thread::sleep_for(100ms);
-    std::ifstream table("/proc/net/tcp");
-    char own_address[16];
-    std::snprintf(own_address, sizeof own_address, "0100007F:%04X", port);
-    std::string line;
     std::vector<std::string> on_port;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        if (local == own_address && state != "0A") on_port.push_back(line);  // 0A: listening
+    for (const std::string& row : tcp_rows_on(port)) {
+        if (tcp_state(row) != "0A") on_port.push_back(row);
     }
     EXPECT_THAT(on_port, testing::IsEmpty());
 }
