@@ -51,11 +51,13 @@ protected:
 };
 
 // Run as a separate process by the test below: connects to the port it is
-// given and stays connected until the other side closes.
+// given, sends one byte, as a sender does at once, and stays connected until
+// the other side closes.
 TEST_F(Loopback, ChildConnects) {
     const auto port = platform::get_env("ORVANE_PEER_PORT");
     if (!port) GTEST_SKIP() << "run by Loopback.PeerIsFoundInAnotherProcess";
     const SOCKET s = connect_to(static_cast<u_short>(std::stoi(*port)));
+    ::send(s, "x", 1, 0);
     char byte;
     ::recv(s, &byte, 1, 0);
 }
@@ -69,6 +71,11 @@ TEST_F(Loopback, PeerIsFoundInAnotherProcess) {
     const SOCKET accepted = ::accept(listener, nullptr, nullptr);
     ASSERT_NE(accepted, INVALID_SOCKET);
     sockets_.push_back(accepted);
+    // Wine connects in its server process and hands the child its socket
+    // only when the child first uses it; until then the table names no
+    // owner (0). The child's byte shows that it has.
+    char byte;
+    ASSERT_EQ(::recv(accepted, &byte, 1, 0), 1);
 
     // The child's row, not our own end of the same connection.
     EXPECT_EQ(platform::loopback_peer_process_id(accepted), child.id());
