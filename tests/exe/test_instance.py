@@ -43,8 +43,14 @@ def topmost_window():
 def send_raw(data, shut=True):
     """Connects to the instance port as some other local program would;
     returns the open socket. Only the connection must succeed: the instance
-    may reset it at once."""
-    s = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+    may reset it at once, even before the connect call has seen it made,
+    which that call then reports as a reset (a refusal stays a failure)."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.settimeout(10)
+    try:
+        s.connect(("127.0.0.1", PORT))
+    except ConnectionResetError:
+        return s
     try:
         if data:
             s.sendall(data)
