@@ -294,6 +294,30 @@ TEST(InstanceListener, SenderGoneBeforeItWasCheckedIsRefused) {
     EXPECT_EQ(rec.posts(2).size(), 2u);
 }
 
+TEST(InstanceListener, SilentSenderGoneBeforeItWasCheckedIsIgnored) {
+    Recorder rec;
+    const std::uint16_t port = start_listener(rec);
+    LoopbackSocket first = connect_to(port);
+    {
+        LoopbackSocket gone = connect_to(port);
+        gone.close();
+    }
+    std::this_thread::sleep_for(100ms);
+    first.send_once("/m/primero.mp3");
+    try {
+        first.shutdown_send();
+    } catch (const orvane::platform::SystemError&) {
+        // The listener took the message and reset the connection already.
+    }
+
+    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/primero.mp3"}}));
+    send_message(port, "/m/despues.mp3");
+    EXPECT_EQ(rec.posts(2).size(), 2u);
+    // Nothing was sent, so nothing is refused: no diagnostic line.
+    const auto lines = rec.lines(0);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+}
+
 TEST(InstanceListener, ConnectionFromAnotherUserIsClosedUnread) {
     SKIP_UNLESS_ROOT();
     Recorder rec;

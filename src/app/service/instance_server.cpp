@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -16,11 +17,25 @@ namespace {
 
 void serve_connection(LoopbackSocket& conn, const HandoffPost& post) {
     // Another user's launch must not steer this user's player.
-    if (!platform::peer_is_same_user(conn.handle())) {
+    bool same_user = false;
+    std::string unknown_owner;
+    try {
+        same_user = platform::peer_is_same_user(conn.handle());
+    } catch (const platform::SystemError& e) {
+        unknown_owner = e.what();
+    }
+    if (!same_user && unknown_owner.empty()) {
         throw ConnectionError("conexión rechazada: el remitente es de otro usuario");
     }
     conn.set_read_timeout(HANDOFF_READ_TIMEOUT);
-    std::vector<std::string> paths = decode_handoff_message(conn.receive_once(HANDOFF_MAX_BYTES));
+    const std::string message = conn.receive_once(HANDOFF_MAX_BYTES);
+    if (!same_user) {
+        // A connection that closed without a word is simply ignored; one that
+        // sent something from a sender we cannot name is refused unread.
+        if (message.empty()) return;
+        throw ConnectionError(unknown_owner);
+    }
+    std::vector<std::string> paths = decode_handoff_message(message);
     if (!paths.empty()) post(std::move(paths));
 }
 
