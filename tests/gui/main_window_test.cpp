@@ -2,6 +2,7 @@
 // play_index, and video drawn into the panel.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <wx/button.h>
 #include <wx/dcmemory.h>
@@ -129,7 +130,13 @@ TEST(MainWindow, UnreadableListWritesTheDiagnosticLine) {
     testing::internal::CaptureStdout();
     f->add_to_playlist("/nonexistent/folder/x.m3u");
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Error al leer M3U: ", 0), 0u) << out;
+    // The window's background tasks may write lines of their own meanwhile.
+    std::istringstream lines(out);
+    int list_lines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Error al leer M3U: ", 0) == 0) ++list_lines;
+    }
+    EXPECT_EQ(list_lines, 1) << out;
     EXPECT_EQ(f->get_playlist()->count(), 0);
 }
 
