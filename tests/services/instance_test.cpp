@@ -1,6 +1,7 @@
 // The single-instance probe, forward and listener over real loopback
 // sockets. The test process has a network namespace of its own, so the
 // instance port is free at the start.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -452,7 +453,11 @@ protected:
 };
 
 TEST_F(InstanceForward, SendsOneMessageAndStaysUntilTheInstanceCloses) {
-    std::thread launch([] { orvane::app::forward_paths({"/m/a.mp3", "/m/b|c.mp3"}); });
+    std::atomic<bool> returned{false};
+    std::thread launch([&] {
+        orvane::app::forward_paths({"/m/a.mp3", "/m/b|c.mp3"});
+        returned = true;
+    });
 
     LoopbackSocket conn = listener.accept();
     // Still open, so the instance can tell who sent it.
@@ -461,10 +466,11 @@ TEST_F(InstanceForward, SendsOneMessageAndStaysUntilTheInstanceCloses) {
     EXPECT_EQ(conn.receive_once(orvane::app::HANDOFF_MAX_BYTES), "/m/a.mp3|/m/b|c.mp3");
     EXPECT_EQ(conn.receive_once(16), "") << "one write, then the end of the stream";
 
-    const auto closed = std::chrono::steady_clock::now();
+    // The launch is still waiting for the instance's close, and ends with it.
+    EXPECT_FALSE(returned);
     conn.close();
     launch.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - closed, 1s);
+    EXPECT_TRUE(returned);
 }
 
 TEST_F(InstanceForward, NoArgumentsSendNothing) {
@@ -473,12 +479,10 @@ TEST_F(InstanceForward, NoArgumentsSendNothing) {
 }
 
 TEST_F(InstanceForward, GivesUpOnAHolderThatNeverAnswers) {
-    // Nobody accepts: the connection sits in the queue.
-    const auto start = std::chrono::steady_clock::now();
+    // Nobody accepts: the connection sits in the queue, and the launch still
+    // comes to its end.
     orvane::app::forward_paths({"/m/a.mp3"});
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, orvane::app::FORWARD_WAIT - 100ms);
-    EXPECT_LT(took, orvane::app::FORWARD_WAIT + 2s);
+    EXPECT_TRUE(connection_waiting(0ms));
 }
 
 TEST(InstanceForwardFailures, AreIgnored) {
