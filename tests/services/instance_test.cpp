@@ -267,15 +267,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "a tiempo"}),
     [](const auto& c) { return std::string(c.param.name); });
 
-TEST(InstanceListener, SenderGoneBeforeItWasCheckedIsRefused) {
-    Recorder rec;
-    const std::uint16_t port = start_listener(rec);
-    // Keep the listener busy reading a first connection while a second one
-    // sends and closes, so that nobody can tell any more whose it was.
+// Keeps the listener busy reading a first connection while a second one
+// sends `gone_message` (possibly nothing) and closes, so that nobody can tell
+// any more whose it was; then lets the first one finish.
+void handoff_after_a_sender_that_is_gone(std::uint16_t port, const std::string& gone_message) {
     LoopbackSocket first = connect_to(port);
     {
         LoopbackSocket gone = connect_to(port);
-        gone.send_once("/m/x.mp3");
+        if (!gone_message.empty()) gone.send_once(gone_message);
         gone.close();
     }
     std::this_thread::sleep_for(100ms);
@@ -285,6 +284,12 @@ TEST(InstanceListener, SenderGoneBeforeItWasCheckedIsRefused) {
     } catch (const orvane::platform::SystemError&) {
         // The listener took the message and reset the connection already.
     }
+}
+
+TEST(InstanceListener, SenderGoneBeforeItWasCheckedIsRefused) {
+    Recorder rec;
+    const std::uint16_t port = start_listener(rec);
+    handoff_after_a_sender_that_is_gone(port, "/m/x.mp3");
 
     EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/primero.mp3"}}));
     const auto lines = rec.lines(1);
@@ -298,18 +303,7 @@ TEST(InstanceListener, SenderGoneBeforeItWasCheckedIsRefused) {
 TEST(InstanceListener, SilentSenderGoneBeforeItWasCheckedIsIgnored) {
     Recorder rec;
     const std::uint16_t port = start_listener(rec);
-    LoopbackSocket first = connect_to(port);
-    {
-        LoopbackSocket gone = connect_to(port);
-        gone.close();
-    }
-    std::this_thread::sleep_for(100ms);
-    first.send_once("/m/primero.mp3");
-    try {
-        first.shutdown_send();
-    } catch (const orvane::platform::SystemError&) {
-        // The listener took the message and reset the connection already.
-    }
+    handoff_after_a_sender_that_is_gone(port, "");
 
     EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/primero.mp3"}}));
     send_message(port, "/m/despues.mp3");
