@@ -27,6 +27,9 @@ void ensure_sodium() {
 }
 
 std::vector<unsigned char> from_base64(std::string_view text) {
+    // An empty line decodes to nothing; libsodium must not see the null
+    // buffers an empty vector and view may hold.
+    if (text.empty()) return {};
     std::vector<unsigned char> out(text.size());
     std::size_t length = 0;
     if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length,
