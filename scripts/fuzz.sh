@@ -29,7 +29,8 @@ cmake --build "$out"
 if [ $# -gt 0 ]; then
     targets="$*"
 else
-    targets=$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
+    # fuzz_windows_* run in the Windows build under Wine (stage 20).
+    targets=$(cd fuzz && ls fuzz_*.cpp | grep -v '^fuzz_windows_' | sed 's/\.cpp$//')
 fi
 mkdir -p "$out/artifacts" "$out/logs"
 
