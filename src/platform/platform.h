@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvane::platform {
@@ -68,11 +69,46 @@ void prepare_gui_backend();
 
 // ---- files -----------------------------------------------------------------
 
+// What stopped a file operation, where the caller has another way to try.
+enum class FileFailure {
+    exists,     // the name is already taken (a link there included)
+    no_access,  // the system refused it: permissions, a read-only volume
+    other,      // anything else (a full disk, an I/O error, a missing folder)
+};
+
+// A failed file operation: what() is "{path}: {reason}", reason() the
+// system's description alone.
+struct FileError : SystemError {
+    FileError(const std::string& path, const std::string& reason, FileFailure why)
+        : SystemError(path + ": " + reason), failure(why), reason_(reason) {}
+    const std::string& reason() const { return reason_; }
+    FileFailure failure;
+
+private:
+    std::string reason_;
+};
+
 // Replaces `target` by `source` in one step (rename over, with write-through
-// on Windows). Throws SystemError.
+// on Windows). Throws FileError.
 void replace_file(const std::string& source, const std::string& target);
 // Flushes a written file to disk. Throws SystemError.
 void flush_file_to_disk(const std::string& path);
+// Creates the file `path`, whose name must be free: whatever is there, a
+// link included, is an `exists` failure and is never followed or opened.
+// The file gets the permissions of the existing file `mode_of` when one is
+// named (POSIX; Windows gives the folder's defaults), holds `bytes`, and is
+// flushed to disk before it is closed. A file left half-written by a failure
+// is removed. Throws FileError.
+void write_new_file(const std::string& path, std::string_view bytes, const std::string& mode_of);
+// Overwrites the existing regular file `path` (a link there is not
+// followed) with `bytes`, keeping the file itself: its mode, owner and other
+// names stay. Room for the new length is reserved before the first byte
+// changes where the system can, so a full disk leaves the old content.
+// Flushed to disk. Throws FileError.
+void rewrite_file_in_place(const std::string& path, std::string_view bytes);
+// Throws FileError (`no_access` when refused) unless this process may open
+// the existing file `path` for writing. Changes nothing.
+void check_file_writable(const std::string& path);
 
 // ---- programs --------------------------------------------------------------
 

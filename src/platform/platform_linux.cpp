@@ -1,5 +1,6 @@
 // Linux (and other POSIX systems with /proc) implementation of platform.h.
 #include "platform/platform.h"
+#include "platform/posix_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -136,7 +137,7 @@ void flush_file_to_disk(const std::string& path) {
 }
 
 void replace_file(const std::string& source, const std::string& target) {
-    if (::rename(source.c_str(), target.c_str()) != 0) throw_errno(target);
+    if (::rename(source.c_str(), target.c_str()) != 0) posix::throw_file_error(target);
     // Make the rename itself durable: sync the folder that holds the entry.
     auto dir = std::filesystem::path(target).parent_path();
     if (dir.empty()) dir = ".";
@@ -146,6 +147,16 @@ void replace_file(const std::string& source, const std::string& target) {
         ::close(fd);
     }
 }
+
+void write_new_file(const std::string& path, std::string_view bytes, const std::string& mode_of) {
+    posix::write_new_file(path, bytes, mode_of, ::fsync);
+}
+
+void rewrite_file_in_place(const std::string& path, std::string_view bytes) {
+    posix::rewrite_file_in_place(path, bytes, ::fsync);
+}
+
+void check_file_writable(const std::string& path) { posix::check_file_writable(path); }
 
 void open_with_default_app(const std::string& path) {
     const char* argv[] = {"xdg-open", path.c_str(), nullptr};

@@ -3,6 +3,7 @@
 // calls and libproc, which exist nowhere else. Link with -framework
 // CoreFoundation and -framework Security.
 #include "platform/platform.h"
+#include "platform/posix_files.h"
 
 #include <algorithm>
 #include <array>
@@ -270,7 +271,7 @@ void flush_file_to_disk(const std::string& path) {
 }
 
 void replace_file(const std::string& source, const std::string& target) {
-    if (::rename(source.c_str(), target.c_str()) != 0) throw_errno(target);
+    if (::rename(source.c_str(), target.c_str()) != 0) posix::throw_file_error(target);
     // Make the rename itself durable: sync the folder that holds the entry.
     // The file is in place by now; a folder that refuses the sync does not
     // undo that.
@@ -281,6 +282,16 @@ void replace_file(const std::string& source, const std::string& target) {
 }
 
 // ---- programs --------------------------------------------------------------
+
+void write_new_file(const std::string& path, std::string_view bytes, const std::string& mode_of) {
+    posix::write_new_file(path, bytes, mode_of, sync_to_disk);
+}
+
+void rewrite_file_in_place(const std::string& path, std::string_view bytes) {
+    posix::rewrite_file_in_place(path, bytes, sync_to_disk);
+}
+
+void check_file_writable(const std::string& path) { posix::check_file_writable(path); }
 
 void open_with_default_app(const std::string& path) {
     // By its full path: PATH begins with our own folder, and no "open" that

@@ -299,11 +299,89 @@ void prepare_gui_backend() {}
 
 // ---- files -----------------------------------------------------------------
 
+namespace {
+
+FileFailure failure_of(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return FileFailure::exists;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_WRITE_PROTECT: return FileFailure::no_access;
+        default: return FileFailure::other;
+    }
+}
+
+[[noreturn]] void throw_file_error(const std::string& path, DWORD code = ::GetLastError()) {
+    throw FileError(path, system_message(code), failure_of(code));
+}
+
+void write_all(HANDLE file, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) throw_file_error(path);
+        bytes.remove_prefix(written);
+    }
+}
+
+}  // namespace
+
 void replace_file(const std::string& source, const std::string& target) {
     if (!::MoveFileExW(widen(source).c_str(), widen(target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        throw_last_error(target);
+        throw_file_error(target);
     }
+}
+
+void write_new_file(const std::string& path, std::string_view bytes, const std::string&) {
+    const std::wstring wide = widen(path);
+    // CREATE_NEW refuses any name that is taken; OPEN_REPARSE_POINT keeps a
+    // dangling link there from being followed to create its target.
+    UniqueHandle file = adopt(::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) throw_file_error(path);
+    try {
+        write_all(file.get(), bytes, path);
+        if (!::FlushFileBuffers(file.get())) throw_file_error(path);
+        if (!::CloseHandle(file.release())) throw_file_error(path);
+    } catch (...) {
+        file.reset();
+        ::DeleteFileW(wide.c_str());  // made by this call alone (CREATE_NEW)
+        throw;
+    }
+}
+
+void rewrite_file_in_place(const std::string& path, std::string_view bytes) {
+    UniqueHandle file = adopt(::CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) throw_file_error(path);
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) throw_file_error(path, ERROR_INVALID_PARAMETER);
+    LARGE_INTEGER old_size{};
+    if (!::GetFileSizeEx(file.get(), &old_size)) throw_file_error(path);
+    LARGE_INTEGER size;
+    size.QuadPart = static_cast<LONGLONG>(bytes.size());
+    const auto set_end = [&] {
+        if (!::SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.get())) {
+            throw_file_error(path);
+        }
+    };
+    // Growing the file first reserves the room, so a full disk fails here,
+    // before any byte of the old content is overwritten.
+    if (size.QuadPart > old_size.QuadPart) set_end();
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) throw_file_error(path);
+    write_all(file.get(), bytes, path);
+    set_end();
+    if (!::FlushFileBuffers(file.get())) throw_file_error(path);
+    if (!::CloseHandle(file.release())) throw_file_error(path);
+}
+
+void check_file_writable(const std::string& path) {
+    const UniqueHandle file = adopt(::CreateFileW(widen(path).c_str(), GENERIC_WRITE,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) throw_file_error(path);
 }
 
 void flush_file_to_disk(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "online/service/notice_poller.h"
+#include "support/child_process.h"
 #include "support/test_files.h"
 #include "support/test_server.h"
 
@@ -189,6 +190,27 @@ TEST_F(NoticePollerTest, StoredCopyThatCannotBeWrittenIsRetried) {
     notice_attempt(poller_for(server.url(notice_path)));
     EXPECT_EQ(posts->snapshot(), std::vector<std::string>{"Aviso"});
     EXPECT_EQ(read_file(file), "Aviso");
+}
+
+// A data folder the user may not write, holding a stored copy the user may:
+// the new notice is stored in place and shown.
+TEST_F(NoticePollerTest, WritableStoredCopyInAFolderWithoutWriteAccessIsRewritten) {
+    serve("Aviso nuevo");
+    write_file(file, "Aviso viejo");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                              fs::perms::others_write);
+    const std::string result = orvane::test::in_child([&]() -> std::string {
+        if (auto why = orvane::test::become_nobody(); !why.empty()) return why;
+        testing::internal::CaptureStdout();
+        notice_attempt(poller_for(server.url(notice_path)));
+        const std::string out = testing::internal::GetCapturedStdout();
+        const auto shown = posts->snapshot();
+        return out + (shown.empty() ? "nothing shown" : "shown: " + shown.front());
+    });
+    if (orvane::test::skipped(result)) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "shown: Aviso nuevo");
+    EXPECT_EQ(read_file(file), "Aviso nuevo");
+    EXPECT_FALSE(fs::exists(dir / "last_notice.txt.new"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace orvane::radio {
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono;
 
+using orvane::test::in_child;
 using orvane::test::read_file;
 using orvane::test::write_file;
 
@@ -169,34 +171,6 @@ std::string save_result(StationStore& s, const std::vector<StationRecord>& recor
     } catch (const std::runtime_error& e) {
         return std::string("error: ") + e.what();
     }
-}
-
-// Runs `body` in a child process and returns what it wrote to the pipe, or
-// the reason the child ended badly.
-std::string in_child(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string out;
-        try {
-            out = body();
-        } catch (const std::exception& e) {
-            out = std::string("unexpected: ") + e.what();
-        }
-        const ssize_t n = ::write(fds[1], out.data(), out.size());
-        ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::string got;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + got;
-    return got;
 }
 
 // Leaves the calling (child) process without write access to `folder`:

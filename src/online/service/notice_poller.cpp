@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "app/fs_text.h"
+#include "app/service/file_save.h"
 #include "online/service/http_client.h"
-#include "platform/platform.h"
 
 namespace orvane::online {
 
@@ -46,26 +46,11 @@ std::optional<std::string> read_stored_copy(const std::string& path) {
     return content;
 }
 
-// Writes the whole stored copy through a new file beside it that then takes
-// its place, so a crash leaves the old copy or the new one, never a cut one.
 void write_stored_copy(const std::string& path, const std::string& content) {
-    const std::string fresh = path + ".new";
-    const auto discard_fresh = [&] {
-        std::error_code ignored;  // best effort: the failure being reported matters more
-        std::filesystem::remove(to_path(fresh), ignored);
-    };
     try {
-        errno = 0;
-        std::ofstream out(to_path(fresh), std::ios::binary | std::ios::trunc);
-        if (!out) throw_file_error("no se pudo escribir", fresh, errno);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (!out) throw_file_error("no se pudo escribir", fresh, errno);
-        platform::flush_file_to_disk(fresh);
-        platform::replace_file(fresh, path);
-    } catch (...) {
-        discard_fresh();
-        throw;
+        app::save_file(path, content);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("no se pudo escribir ") + e.what());
     }
 }
 

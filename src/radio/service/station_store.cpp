@@ -1,6 +1,5 @@
 #include "radio/service/station_store.h"
 
-#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +8,7 @@
 #include <system_error>
 
 #include "app/fs_text.h"
-#include "platform/platform.h"
+#include "app/service/file_save.h"
 
 namespace orvane::radio {
 
@@ -19,11 +18,6 @@ namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::error_code& ec) {
     throw std::runtime_error(what + ": " + ec.message());
-}
-
-// The reason a stream operation just failed, as the C library left it.
-std::error_code last_stream_error(int fallback) {
-    return std::error_code(errno != 0 ? errno : fallback, std::generic_category());
 }
 
 bool nothing_at(const fs::path& p) {
@@ -43,25 +37,6 @@ std::string local_stamp(std::chrono::system_clock::time_point when) {
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
     return buf;
 }
-
-// Removes the half-made new file unless the save got as far as renaming it.
-class NewFileGuard {
-public:
-    explicit NewFileGuard(fs::path p) : path_(std::move(p)) {}
-    NewFileGuard(const NewFileGuard&) = delete;
-    NewFileGuard& operator=(const NewFileGuard&) = delete;
-    ~NewFileGuard() {
-        // The save's own failure is what gets reported; a leftover new file
-        // is harmless and is truncated by the next save.
-        std::error_code ignored;
-        if (armed_) fs::remove(path_, ignored);
-    }
-    void release() { armed_ = false; }
-
-private:
-    fs::path path_;
-    bool armed_ = true;
-};
 
 }  // namespace
 
@@ -112,44 +87,7 @@ void StationStore::save(const std::vector<StationRecord>& records) {
         set_aside_pending_ = false;
     }
 
-    // Through a link the file it points at is replaced, as a plain rewrite
-    // would, and the link stays.
-    fs::path target = to_path(path_);
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    const std::string target_text = from_path(target);
-    // Renaming over the file needs only the folder's write access; a file
-    // the user may not write (read-only, or another user's) must stay as it
-    // is, as it would under a plain rewrite.
-    if (fs::is_regular_file(fs::status(target, ec))) {
-        errno = 0;
-        std::ofstream probe(target, std::ios::binary | std::ios::app);
-        if (!probe.is_open()) fail(target_text, last_stream_error(EACCES));
-    }
-    fs::path fresh = target;
-    fresh += ".new";
-    NewFileGuard guard(fresh);
-
-    const std::string text = write_station_file(records, line_end_);
-    errno = 0;
-    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) fail(target_text, last_stream_error(EIO));
-    // A new file would otherwise take the default mode; keep the old one's.
-    if (const auto st = fs::status(target, ec); !ec && fs::is_regular_file(st)) {
-        fs::permissions(fresh, st.permissions(), fs::perm_options::replace, ec);
-        if (ec) fail(target_text, ec);
-    }
-    errno = 0;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (out.fail()) fail(target_text, last_stream_error(EIO));
-
-    platform::flush_file_to_disk(from_path(fresh));
-    platform::replace_file(from_path(fresh), target_text);
-    guard.release();
+    orvane::app::save_file(path_, write_station_file(records, line_end_));
 }
 
 }  // namespace orvane::radio
