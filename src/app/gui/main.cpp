@@ -1,11 +1,12 @@
 // The program's entry point: the start-up sequence up to the event loop.
 #include <filesystem>
-#include <iostream>
 
 #include <wx/app.h>
 
 #include "app/args.h"
+#include "app/diagnostics.h"
 #include "app/fs_text.h"
+#include "app/service/diagnostic_writer.h"
 #include "app/service/instance_client.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
@@ -38,6 +39,9 @@ void prefix_path(const std::string& exe_dir) {
 
 int main(int argc, char** argv) {
     namespace platform = orvane::platform;
+    // Before anything opens a file: a closed standard output must not be
+    // taken over by one.
+    orvane::app::start_diagnostic_writer();
 
     std::string launch_dir;
     try {
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
         platform::change_dir(exe_dir);
         prefix_path(exe_dir);
     } catch (const platform::SystemError& e) {
-        std::cout << "No se pudo preparar el entorno: " << e.what() << std::endl;
+        orvane::diagnostic(std::string("No se pudo preparar el entorno: ") + e.what());
     }
 
     if (orvane::app::another_instance_running()) {

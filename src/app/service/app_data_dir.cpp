@@ -1,9 +1,9 @@
 #include "app/service/app_data_dir.h"
 
 #include <filesystem>
-#include <iostream>
 
 #include "app/data_dir_rule.h"
+#include "app/diagnostics.h"
 #include "app/fs_text.h"
 #include "platform/platform.h"
 
@@ -19,7 +19,7 @@ std::string get_app_data_dir() {
     if (std::filesystem::exists(std::filesystem::symlink_status(fs_dir, ec))) return dir;
     std::filesystem::create_directories(fs_dir, ec);
     if (ec) {
-        std::cout << "No se pudo crear la carpeta de datos: " << ec.message() << std::endl;
+        diagnostic("No se pudo crear la carpeta de datos: " + ec.message());
         try {
             return platform::current_dir();
         } catch (const platform::SystemError&) {

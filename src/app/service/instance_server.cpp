@@ -1,7 +1,6 @@
 #include "app/service/instance_server.h"
 
 #include <exception>
-#include <iostream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -71,10 +70,8 @@ void server_thread(const HandoffPost& post, const DiagnosticSink& diagnostic, st
 
 }  // namespace
 
-void print_diagnostic(const std::string& line) { std::cout << line << std::endl; }
-
 void start_instance_server(HandoffPost post, DiagnosticSink diagnostic, std::uint16_t port) {
-    if (!diagnostic) diagnostic = print_diagnostic;
+    if (!diagnostic) diagnostic = orvane::diagnostic;
     try {
         std::thread([post = std::move(post), diagnostic, port] {
             server_thread(post, diagnostic, port);

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <thread>
 
@@ -12,6 +11,7 @@
 #include <wx/progdlg.h>
 
 #include "app/constants.h"
+#include "app/diagnostics.h"
 #include "online/service/http_client.h"
 #include "online/service/installer_download.h"
 #include "online/service/installer_signature.h"
@@ -115,8 +115,8 @@ void MediaPlayerFrame::StartDownload(const std::string& url, const std::string& 
                 } catch (...) {
                     // The check before the start refuses an installer without
                     // its signature and says so; this tells why it is missing.
-                    std::cout << "No se pudo descargar la firma del instalador: "
-                              << current_failure() << std::endl;
+                    orvane::diagnostic("No se pudo descargar la firma del instalador: " +
+                                       current_failure());
                 }
             }
             post([path](MediaPlayerFrame& frame) { frame.FinalizeInstallation(path); });

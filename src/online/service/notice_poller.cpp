@@ -4,13 +4,13 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "app/diagnostics.h"
 #include "app/fs_text.h"
 #include "app/service/file_save.h"
 #include "online/service/http_client.h"
@@ -55,7 +55,7 @@ void write_stored_copy(const std::string& path, const std::string& content) {
 }
 
 void report(const std::exception& e) {
-    std::cout << (std::string("Error escaneando notas: ") + e.what() + "\n") << std::flush;
+    diagnostic(std::string("Error escaneando notas: ") + e.what());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Intake of paths into the playlist, and the one road by which an entry
 // starts to play.
 #include <filesystem>
-#include <iostream>
 
+#include "app/diagnostics.h"
 #include "app/fs_text.h"
 #include "app/utf8.h"
 #include "player/display_name.h"
@@ -23,7 +23,7 @@ void MediaPlayerFrame::add_to_playlist(const std::string& path) {
         try {
             orvane::read_m3u(path, [this](std::string location) { playlist->add_item(location); });
         } catch (const orvane::M3uError& e) {
-            std::cout << "Error al leer M3U: " << e.what() << std::endl;
+            orvane::diagnostic(std::string("Error al leer M3U: ") + e.what());
         }
         return;
     }
