@@ -72,7 +72,9 @@ if(ORVANE_GUI)
     target_link_libraries(orvane_gui PUBLIC orvane_services ${wxWidgets_LIBRARIES})
     if(NOT WIN32 AND NOT APPLE)
         pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
-        target_link_libraries(orvane_gui PUBLIC PkgConfig::GTK3)
+        # Xlib for the display's extension list (video output choice).
+        pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+        target_link_libraries(orvane_gui PUBLIC PkgConfig::GTK3 PkgConfig::X11)
     endif()
 
     add_executable(orvane-media-player src/app/gui/main.cpp)

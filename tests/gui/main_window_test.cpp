@@ -117,6 +117,7 @@ TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
     const std::string a = media("tone1.wav");
     FrameGuard f(new MediaPlayerFrame({a, dir.str() + "/missing.mp3", folder.string(),
                                        dir.str() + "/l.m3u"}));
+    f->LoadCommandLine();
     const std::string m = folder.string();
     EXPECT_EQ(playlist_rows(*f->get_playlist()),
               (std::vector<std::string>{a, m + "/A.mp3", m + "/Sub/c.mp3", m + "/b.mp3",
@@ -145,6 +146,7 @@ TEST(MainWindow, UnreadableListWritesTheDiagnosticLine) {
 TEST(MainWindow, VideoDrawsIntoThePanel) {
     FrameGuard f(new MediaPlayerFrame({media("video.mp4")}));
     f->Show();
+    f->LoadCommandLine();
     ASSERT_TRUE(run_until([&] { return f->get_player().is_playing() && f->get_player().time() > 500; }, 20s));
     const wxRect area = f->get_video_panel()->GetScreenRect();
     bool colourful = false;

@@ -1,5 +1,7 @@
 // The transport and the refresh timer against the real engine playing
 // generated media, in a real window under Xvfb.
+#include <cstdio>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -177,6 +179,53 @@ TEST_F(Transport, PositionSliderFollowsPlaybackWithoutSeekingAndSeeksWhenMoved) 
     EXPECT_TRUE(run_until([&] { return frame->get_player().time() < 1000; }))
         << frame->get_player().time();
     frame->OnStop();
+}
+
+TEST_F(Transport, RefreshTimerRunsOnlyWhilePlaybackHasSomethingToFollow) {
+    // Nothing loaded: no ticks at all.
+    EXPECT_FALSE(frame->is_timer_running());
+    frame->add_to_playlist(media("long.mp3"));
+    frame->play_index(0);
+    ASSERT_TRUE(run_until([&] { return state() == libvlc_Playing && frame->is_timer_running(); }));
+
+    frame->OnPause();
+    EXPECT_TRUE(run_until([&] { return !frame->is_timer_running(); })) << state();
+    // Resumed by the engine's own toggle: its word that it plays again
+    // brings the ticks back, and the slider follows again.
+    wxSlider* timeslider = slider(1000);
+    const int paused_at = timeslider->GetValue();
+    frame->OnPause();
+    ASSERT_TRUE(run_until([&] { return frame->is_timer_running(); })) << state();
+    EXPECT_TRUE(run_until([&] { return timeslider->GetValue() > paused_at; }));
+
+    frame->OnStop();
+    EXPECT_TRUE(run_until([&] { return !frame->is_timer_running(); })) << state();
+}
+
+// Entries that end at once (files the engine cannot decode) are walked as
+// the engine reports each end, not one per refresh tick.
+TEST_F(Transport, EntriesThatEndAtOnceAdvanceOnTheEnginesWordNotOnTicks) {
+    TempDir dir;
+    const int files = 24;
+    for (int i = 0; i < files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "roto%02d.mp3", i);
+        std::ofstream(dir.path() / name) << "no es audio";
+    }
+    frame->add_to_playlist(dir.str());
+    ASSERT_EQ(frame->get_playlist()->count(), files);
+
+    int ticks = 0;
+    frame->Bind(wxEVT_TIMER, [&](wxTimerEvent& e) {
+        ++ticks;
+        e.Skip();
+    });
+    frame->play_index(0);
+    ASSERT_TRUE(run_until([&] { return frame->get_current_index() == files - 1 &&
+                                       state() != libvlc_Opening; },
+                          60s))
+        << "stuck at " << frame->get_current_index() << " in state " << state();
+    EXPECT_LT(ticks, files / 2) << "advanced by the ticks";
 }
 
 TEST_F(Transport, ShortcutsThatDoNothingStillGoNoFurther) {

@@ -20,6 +20,8 @@ public:
     bool OnInit() override {
         auto* frame = new MediaPlayerFrame(args_);
         frame->Show();
+        // Playback starts once the window is up, after its first drawing.
+        frame->CallAfter([frame] { frame->LoadCommandLine(); });
         return true;
     }
 

@@ -20,6 +20,7 @@
 #include "app/service/app_data_dir.h"
 #include "platform/platform.h"
 #include "player/gui/talvik_playlist.h"
+#include "player/gui/video_output_probe.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ std::unique_ptr<orvane::player::VlcInstance> create_engine_instance() {
     }
     return std::make_unique<orvane::player::VlcInstance>(
         orvane::platform::engine_library_candidates(exe_dir),
-        orvane::platform::engine_plugin_dir(exe_dir));
+        orvane::platform::engine_plugin_dir(exe_dir),
+        orvane::player::engine_options(orvane::player::probe_display()));
 }
 
 wxString engine_missing_text() {
@@ -49,6 +51,7 @@ wxString engine_missing_text() {
 
 MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute)
     : wxFrame(nullptr, wxID_ANY, "Orvane Media Player", wxDefaultPosition, wxSize(1100, 750)),
+      command_line(std::move(args_absolute)),
       link(std::make_shared<Link>()),
       rng(std::random_device{}()) {
     link->frame = this;
@@ -78,11 +81,15 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute)
         orvane::join_path(orvane::app::get_app_data_dir(), "last_notice.txt", orvane::native_path_style());
     StartNoticeScanner();
 
+    // The refresh timer runs only while something plays or opens: the
+    // engine's word that playback (re)started starts it, and a tick that
+    // finds nothing left to follow stops it.
     timer.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, timer.GetId());
-    timer.Start(500);
-
-    LoadCommandLine(args_absolute);
+    player->on_event([post = poster()](orvane::player::PlayerEvent event) {
+        post([event](MediaPlayerFrame& frame) { frame.OnEngineEvent(event); });
+    });
+    // The command line is loaded by LoadCommandLine once the window shows.
 }
 
 MediaPlayerFrame::~MediaPlayerFrame() {

@@ -39,10 +39,10 @@ struct Station;
 
 class MediaPlayerFrame : public wxFrame {
 public:
-    // Builds the window, hidden, and starts what the command line names
-    // (`args_absolute`, computed once at start-up). Ends the process with
-    // status 1 when the media engine cannot be created (after the user
-    // dismisses the box).
+    // Builds the window, hidden, keeping what the command line names
+    // (`args_absolute`, computed once at start-up) for LoadCommandLine. Ends
+    // the process with status 1 when the media engine cannot be created
+    // (after the user dismisses the box).
     explicit MediaPlayerFrame(std::vector<std::string> args_absolute = {});
     ~MediaPlayerFrame() override;
 
@@ -50,6 +50,11 @@ public:
     void add_to_playlist(const std::string& path);
     void play_index(long index);
     void PlayManualURL(const std::string& url);
+    // Takes in the command line's paths and plays the first entry; start-up
+    // calls it right after showing the window, so the window is on screen
+    // before a long folder scan or the engine's opening of the media. Runs
+    // once; later calls do nothing.
+    void LoadCommandLine();
 
     // ---- transport ---------------------------------------------------------
     void OnPlay();
@@ -63,6 +68,8 @@ public:
     void OnSetTime();
     void OnTimer();
     void OnPlayPlaylist(long row);
+    // What the engine reported, delivered on the GUI thread.
+    void OnEngineEvent(orvane::player::PlayerEvent event);
 
     // ---- menu and keyboard -------------------------------------------------
     void CreateMenuBar();
@@ -109,6 +116,7 @@ public:
 
     // Read by tests and by the operations above.
     TalvikPlaylist* get_playlist() const { return playlist; }
+    bool is_timer_running() const { return timer.IsRunning(); }
     orvane::player::VlcPlayer& get_player() { return *player; }
     long get_current_index() const { return current_index; }
     bool get_is_shuffle() const { return is_shuffle; }
@@ -126,7 +134,7 @@ private:
     void InitUI();
     void BindTransport();
     void BindVideoOutput();
-    void LoadCommandLine(const std::vector<std::string>& args_absolute);
+    void StartTimer();
     // The update check's body; takes its poster so the start-up check can
     // run on a task without reading the window.
     static void RunUpdateCheck(const GuiPoster& post, bool silent);
@@ -140,6 +148,11 @@ private:
     bool is_shuffle = false;
     bool is_repeat = false;
     std::string current_meta_title;
+    // The media's metadata may have changed since the title was last made
+    // from it (a new entry, or the engine said so): the next tick while
+    // playing reads it.
+    bool meta_stale = false;
+    std::vector<std::string> command_line;
 
     wxPanel* video_panel = nullptr;
     wxSlider* timeslider = nullptr;

@@ -37,6 +37,8 @@ void MediaPlayerFrame::play_index(long index) {
     player->set_location(location);
     player->play();
     current_meta_title.clear();
+    meta_stale = true;
+    StartTimer();
     // A file name need not be UTF-8; its stray bytes are left out rather
     // than the whole title lost.
     SetTitle(wxString::FromUTF8("Orvane Media Player - " +
@@ -49,9 +51,11 @@ void MediaPlayerFrame::PlayManualURL(const std::string& url) {
     play_index(playlist->count() - 1);
 }
 
-void MediaPlayerFrame::LoadCommandLine(const std::vector<std::string>& args_absolute) {
-    for (const auto& arg : args_absolute) {
+void MediaPlayerFrame::LoadCommandLine() {
+    const std::vector<std::string> args = std::move(command_line);
+    command_line.clear();
+    for (const auto& arg : args) {
         if (orvane::exists_at(arg)) add_to_playlist(arg);
     }
-    if (playlist->count() > 0) play_index(0);
+    if (!args.empty() && playlist->count() > 0) play_index(0);
 }

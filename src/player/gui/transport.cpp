@@ -84,22 +84,57 @@ void MediaPlayerFrame::OnSetTime() {
     player->set_position(rules::slider_fraction(timeslider->GetValue()));
 }
 
+void MediaPlayerFrame::StartTimer() {
+    if (!timer.IsRunning()) timer.Start(500);
+}
+
 void MediaPlayerFrame::OnTimer() {
-    // At most seven engine queries: playing, position, the media with its
-    // three fields, and the state.
+    // Two engine queries on most ticks (playing, position); the metadata
+    // only when it may have changed, the state only when not playing.
     if (player->is_playing()) {
         // Setting the value from here sends no slider event, so it never
         // seeks.
         timeslider->SetValue(rules::slider_value(player->position()));
-        if (const auto meta = player->meta()) {
-            std::string text = rules::metadata_text(meta->now_playing, meta->title, meta->artist);
-            if (!text.empty() && text != current_meta_title) {
-                current_meta_title = std::move(text);
-                SetTitle(wxString::FromUTF8("Orvane Media Player - " + current_meta_title));
+        if (meta_stale) {
+            meta_stale = false;
+            if (const auto meta = player->meta()) {
+                std::string text =
+                    rules::metadata_text(meta->now_playing, meta->title, meta->artist);
+                if (!text.empty() && text != current_meta_title) {
+                    current_meta_title = std::move(text);
+                    SetTitle(wxString::FromUTF8("Orvane Media Player - " + current_meta_title));
+                }
             }
         }
+        return;
     }
-    if (player->state() == libvlc_Ended) OnNext();
+    switch (player->state()) {
+        case libvlc_Ended: OnNext(); break;
+        case libvlc_Opening:
+        case libvlc_Buffering:
+        case libvlc_Playing: break;  // still on its way: keep following it
+        default:
+            // Paused, stopped, failed or empty: nothing moves until the
+            // engine says playback started again.
+            timer.Stop();
+            break;
+    }
+}
+
+void MediaPlayerFrame::OnEngineEvent(orvane::player::PlayerEvent event) {
+    using Kind = orvane::player::PlayerEvent::Kind;
+    // A word about a media that has been replaced since is old news.
+    if (event.media_serial != player->media_serial()) return;
+    switch (event.kind) {
+        case Kind::playing: StartTimer(); break;
+        case Kind::meta_changed: meta_stale = true; break;
+        case Kind::ended:
+            // Acted on as it comes, not on the next tick, so a run of
+            // entries that end at once goes by at the engine's pace. The
+            // state is asked again: a tick may have moved on already.
+            if (player->state() == libvlc_Ended) OnNext();
+            break;
+    }
 }
 
 void MediaPlayerFrame::OnPlayPlaylist(long row) { play_index(row); }

@@ -41,14 +41,17 @@ std::string VlcMedia::meta(libvlc_meta_t field) const {
 }
 
 VlcInstance::VlcInstance(const std::vector<std::string>& library_candidates,
-                         const std::optional<std::string>& plugin_dir) {
+                         const std::optional<std::string>& plugin_dir,
+                         const std::vector<std::string>& options) {
     api_ = VlcApi::load(library_candidates);
     if (plugin_dir) {
         // The engine reads its plug-in folder from the environment when it
         // starts; set before libvlc_new so the folder beside us wins.
         platform::set_env("VLC_PLUGIN_PATH", *plugin_dir);
     }
-    instance_ = api_->libvlc_new(0, nullptr);
+    std::vector<const char*> argv;
+    for (const auto& option : options) argv.push_back(option.c_str());
+    instance_ = api_->libvlc_new(static_cast<int>(argv.size()), argv.data());
     if (!instance_) {
         const char* msg = api_->libvlc_errmsg();
         throw EngineError(msg && *msg ? msg : "libvlc_new no pudo crear la instancia");
@@ -68,7 +71,42 @@ VlcPlayer::VlcPlayer(const VlcInstance& instance) : api_(instance.api()), instan
 }
 
 VlcPlayer::~VlcPlayer() {
+    {
+        // Events the engine sends while it winds down reach no one.
+        std::lock_guard<std::mutex> hold(bridge_->lock);
+        bridge_->sink = nullptr;
+    }
     if (player_) api_->libvlc_media_player_release(player_);
+}
+
+void VlcPlayer::Bridge::send(PlayerEvent::Kind kind) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (sink) sink(PlayerEvent{kind, serial.load()});
+}
+
+void VlcPlayer::on_engine_event(const libvlc_event_t* event, void* bridge) {
+    auto* b = static_cast<Bridge*>(bridge);
+    switch (event->type) {
+        case libvlc_MediaPlayerPlaying: b->send(PlayerEvent::Kind::playing); break;
+        // A media that failed to open ends in the ended state too, but the
+        // engine announces that with its stopped event.
+        case libvlc_MediaPlayerEndReached:
+        case libvlc_MediaPlayerStopped: b->send(PlayerEvent::Kind::ended); break;
+        case libvlc_MediaMetaChanged: b->send(PlayerEvent::Kind::meta_changed); break;
+        default: break;
+    }
+}
+
+void VlcPlayer::on_event(EventSink sink) {
+    {
+        std::lock_guard<std::mutex> hold(bridge_->lock);
+        bridge_->sink = std::move(sink);
+    }
+    libvlc_event_manager_t* events = api_->libvlc_media_player_event_manager(player_);
+    for (const libvlc_event_e type : {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerEndReached,
+                                    libvlc_MediaPlayerStopped}) {
+        api_->libvlc_event_attach(events, type, &VlcPlayer::on_engine_event, bridge_.get());
+    }
 }
 
 void VlcPlayer::set_location(const std::string& location) {
@@ -77,6 +115,15 @@ void VlcPlayer::set_location(const std::string& location) {
                               : api_->libvlc_media_new_path(instance_.get(), location.c_str());
     // The player keeps its own reference; ours goes with `media`.
     VlcMedia media(api_, raw);
+    bridge_->serial.fetch_add(1);
+    if (media) {
+        // A stream's now-playing text changes while it plays; the engine
+        // says so rather than being asked on every tick. The media's
+        // listeners go with the media.
+        api_->libvlc_event_attach(api_->libvlc_media_event_manager(media.get()),
+                                  libvlc_MediaMetaChanged, &VlcPlayer::on_engine_event,
+                                  bridge_.get());
+    }
     api_->libvlc_media_player_set_media(player_, media.get());
 }
 

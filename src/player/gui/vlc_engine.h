@@ -2,7 +2,11 @@
 // owned by an object that releases it.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -57,7 +61,11 @@ public:
     X(libvlc_media_player_set_hwnd)               \
     X(libvlc_media_player_set_nsobject)           \
     X(libvlc_audio_set_volume)                    \
-    X(libvlc_audio_get_volume)
+    X(libvlc_audio_get_volume)                    \
+    X(libvlc_media_player_event_manager)          \
+    X(libvlc_media_event_manager)                 \
+    X(libvlc_event_attach)                        \
+    X(libvlc_event_detach)
 
 #define ORVANE_VLC_MEMBER(name) decltype(&::name) name = nullptr;
     ORVANE_VLC_FUNCTIONS(ORVANE_VLC_MEMBER)
@@ -98,9 +106,11 @@ struct NowPlayingMeta {
 
 class VlcInstance {
 public:
-    // Throws EngineMissing / EngineError.
+    // `options` are the engine's own command-line options (such as the
+    // video output to use). Throws EngineMissing / EngineError.
     VlcInstance(const std::vector<std::string>& library_candidates,
-                const std::optional<std::string>& plugin_dir);
+                const std::optional<std::string>& plugin_dir,
+                const std::vector<std::string>& options = {});
     VlcInstance(const VlcInstance&) = delete;
     VlcInstance& operator=(const VlcInstance&) = delete;
     ~VlcInstance();
@@ -113,10 +123,25 @@ private:
     libvlc_instance_t* instance_ = nullptr;
 };
 
+// What the engine tells of its player as it happens. `media_serial`
+// names the media the player held when the engine spoke (see
+// VlcPlayer::media_serial), so a late word about a media already replaced
+// can be told apart.
+struct PlayerEvent {
+    // `ended` may also be a stop: the receiver asks the state.
+    enum class Kind { playing, ended, meta_changed };
+    Kind kind;
+    std::uint64_t media_serial;
+};
+
 // The one media player. Commands' results are not examined, as the player
 // reports its state through the queries.
 class VlcPlayer {
 public:
+    // Called on one of the engine's own threads: it must not call back into
+    // the engine, only hand the event on (to the GUI thread).
+    using EventSink = std::function<void(PlayerEvent)>;
+
     explicit VlcPlayer(const VlcInstance& instance);  // throws EngineError
     VlcPlayer(const VlcPlayer&) = delete;
     VlcPlayer& operator=(const VlcPlayer&) = delete;
@@ -143,9 +168,28 @@ public:
 
     void set_window(std::uintptr_t native_handle);
 
+    // Starts handing the player's events to `sink`; set once, before
+    // anything plays.
+    void on_event(EventSink sink);
+    // Counts the media handed to the player: each set_location makes a new
+    // serial.
+    std::uint64_t media_serial() const { return bridge_->serial.load(); }
+
 private:
+    // What the engine's callbacks reach. It outlives the player (the
+    // destructor silences it before releasing), and the lock keeps a
+    // callback from running into a sink that is being torn down.
+    struct Bridge {
+        std::mutex lock;
+        EventSink sink;
+        std::atomic<std::uint64_t> serial{0};
+        void send(PlayerEvent::Kind kind);
+    };
+    static void on_engine_event(const libvlc_event_t* event, void* bridge);
+
     ApiPtr api_;
     const VlcInstance& instance_;
+    std::unique_ptr<Bridge> bridge_ = std::make_unique<Bridge>();
     libvlc_media_player_t* player_ = nullptr;
 };
 

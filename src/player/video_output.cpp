@@ -1,0 +1,24 @@
+#include "player/video_output.h"
+
+namespace orvane::player {
+
+std::vector<std::string> engine_options(const DisplayFacts& facts) {
+    bool opengl = !facts.x11 || facts.gl_hardware;
+    if (facts.forced == "gl") opengl = true;
+    if (facts.forced == "x11") opengl = false;
+    if (opengl) return {};
+    // XVideo scales in the server where it exists; the X11 output scales in
+    // software, still far cheaper than OpenGL drawn in software.
+    return {"--gl=none", "--gles2=none"};
+}
+
+bool gl_is_hardware(const GlClues& clues) {
+    if (clues.software_forced) return false;
+    if (clues.vendor_glx) return true;
+    // Mesa draws in hardware only through direct rendering on a GPU; a
+    // server without DRI (Xvfb, Xvnc) or a machine without a render node
+    // leaves it llvmpipe.
+    return clues.server_direct_rendering && clues.render_node;
+}
+
+}  // namespace orvane::player
