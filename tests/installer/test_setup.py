@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""The installer under Wine, run silently as an administrator's script would:
+it puts the program, the Start-menu entry, the entry among the installed
+applications and the file types in place without taking a type that another
+program holds; an update waits for the running program to end; the
+uninstaller takes everything away again and gives back what it took over."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+from wine import Prefix, wait_for
+
+INSTALLER = os.environ["ORVANE_INSTALLER"]
+UPDATE = os.environ["ORVANE_UPDATE_INSTALLER"]
+SIGNING = os.environ["ORVANE_SIGNING_DIR"]
+
+APP = "Orvane Media Player"
+INSTDIR = "C:\\Program Files\\" + APP
+EXE = INSTDIR + "\\orvane-media-player.exe"
+UNINSTALLER = INSTDIR + "\\uninstall.exe"
+SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + APP + ".lnk"
+UNINST_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + APP
+CLASSES = "HKLM\\Software\\Classes"
+MEDIA = "OrvaneMediaPlayer.Media"
+LIST = "OrvaneMediaPlayer.M3U"
+TYPES = [(ext, MEDIA) for ext in
+         (".mp4", ".mkv", ".avi", ".mp3", ".wav", ".flac", ".mov", ".wmv", ".mpg", ".mpeg")]
+TYPES.append((".m3u", LIST))
+VERB = "Reproducir con Orvane Media Player"
+COMMAND = '"%s" "%%1"' % EXE
+# Held by another program before the player is installed.
+FOREIGN = (".mp3", "OtroReproductor.mp3")
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def expect_value(prefix, key, name, expected):
+    got = prefix.reg_value(key, name)
+    check(got == expected, "%s [%s]: %r, expected %r" % (key, name or "(default)", got, expected))
+
+
+def install(prefix, installer, *options, timeout=180):
+    result = prefix.run([installer, "/S"] + list(options), timeout=timeout)
+    check(result.returncode == 0, "%s %s ended with %d: %r"
+          % (os.path.basename(installer), " ".join(options), result.returncode, result.stdout))
+
+
+def uninstall(prefix):
+    # The uninstaller copies itself away and runs from there, so the run
+    # ends before it has finished: wait for the folder to go.
+    result = prefix.run([UNINSTALLER, "/S"])
+    check(result.returncode == 0, "uninstaller ended with %d" % result.returncode)
+    gone = wait_for(lambda: not os.path.exists(prefix.host_path(INSTDIR)), 60)
+    check(gone, "the installation folder is still there after uninstalling: %r"
+          % (os.listdir(prefix.host_path(INSTDIR)) if not gone else None))
+    wait_for(lambda: not prefix.reg_key_exists(UNINST_KEY), 30)
+
+
+def check_installed(prefix, version):
+    for path in (EXE, UNINSTALLER, SHORTCUT):
+        check(os.path.isfile(prefix.host_path(path)), "%s is missing" % path)
+    for name, expected in (("DisplayName", APP), ("DisplayVersion", version),
+                           ("Publisher", "Orvane Media"), ("InstallLocation", INSTDIR),
+                           ("UninstallString", '"%s"' % UNINSTALLER),
+                           ("QuietUninstallString", '"%s" /S' % UNINSTALLER),
+                           ("DisplayIcon", '"%s",0' % EXE)):
+        expect_value(prefix, UNINST_KEY, name, expected)
+    for progid in (MEDIA, LIST):
+        expect_value(prefix, CLASSES + "\\" + progid + "\\shell\\open\\command", None, COMMAND)
+    expect_value(prefix, CLASSES + "\\Applications\\orvane-media-player.exe\\shell\\open\\command",
+                 None, COMMAND)
+    expect_value(prefix, CLASSES + "\\Directory\\shell\\OrvaneMediaPlayer", None, VERB)
+    expect_value(prefix, CLASSES + "\\Directory\\shell\\OrvaneMediaPlayer\\command", None,
+                 '"%s" "%%V"' % EXE)
+    expect_value(prefix, "HKLM\\Software\\RegisteredApplications", APP,
+                 "Software\\" + APP + "\\Capabilities")
+    for ext, progid in TYPES:
+        expect_value(prefix, CLASSES + "\\" + ext + "\\OpenWithProgids", progid, "")
+        expect_value(prefix, CLASSES + "\\Applications\\orvane-media-player.exe\\SupportedTypes",
+                     ext, "")
+        verb = CLASSES + "\\SystemFileAssociations\\" + ext + "\\shell\\OrvaneMediaPlayer"
+        expect_value(prefix, verb, None, VERB)
+        expect_value(prefix, verb + "\\command", None, COMMAND)
+
+
+def check_defaults(prefix, mp3_default):
+    for ext, progid in TYPES:
+        expected = mp3_default if ext == FOREIGN[0] else progid
+        expect_value(prefix, CLASSES + "\\" + ext, None, expected)
+
+
+def check_removed(prefix):
+    for path in (EXE, UNINSTALLER, SHORTCUT, INSTDIR + "\\libvlc.dll", INSTDIR + "\\plugins"):
+        check(not os.path.exists(prefix.host_path(path)), "%s is left after uninstalling" % path)
+    for key in (UNINST_KEY, CLASSES + "\\" + MEDIA, CLASSES + "\\" + LIST,
+                CLASSES + "\\Applications\\orvane-media-player.exe",
+                CLASSES + "\\Directory\\shell\\OrvaneMediaPlayer", "HKLM\\Software\\" + APP,
+                "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\orvane-media-player.exe"):
+        check(not prefix.reg_key_exists(key), "%s is left after uninstalling" % key)
+    check(prefix.reg_value("HKLM\\Software\\RegisteredApplications", APP) is None,
+          "the Default Programs registration is left")
+    for ext, progid in TYPES:
+        check(prefix.reg_value(CLASSES + "\\" + ext + "\\OpenWithProgids", progid) is None,
+              "%s still offers the player" % ext)
+        check(not prefix.reg_key_exists(
+            CLASSES + "\\SystemFileAssociations\\" + ext + "\\shell\\OrvaneMediaPlayer"),
+            "%s keeps the context-menu entry" % ext)
+        expected = FOREIGN[1] if ext == FOREIGN[0] else None
+        expect_value(prefix, CLASSES + "\\" + ext, None, expected)
+
+
+def check_signed(path):
+    result = subprocess.run(["osslsigncode", "verify", "-CAfile", os.path.join(SIGNING, "ca.pem"),
+                             "-in", path], capture_output=True, text=True)
+    check(result.returncode == 0 and "Orvane Media" in result.stdout,
+          "%s carries no valid signature of the publisher: %s" % (path, result.stdout[-500:]))
+
+
+def update_while_running(prefix):
+    """The update flow's order: the installer starts while the player still
+    runs; it must wait, not fail, and finish once the player has ended."""
+    before = os.path.getsize(prefix.host_path(EXE))
+    player = prefix.start([EXE])
+    try:
+        # Running: its file is locked against writing.
+        check(wait_for(lambda: player.poll() is None, 5), "the installed program did not start")
+        setup = prefix.start([UPDATE, "/S"])
+        try:
+            waited = setup.wait(timeout=8)
+        except subprocess.TimeoutExpired:
+            waited = None
+        check(waited is None, "the installer did not wait for the running program (status %r)"
+              % waited)
+        check(os.path.getsize(prefix.host_path(EXE)) == before,
+              "the program was replaced while it ran")
+    finally:
+        player.kill()
+        player.wait()
+    try:
+        status = setup.wait(timeout=120)
+    except subprocess.TimeoutExpired:
+        setup.kill()
+        status = None
+    check(status == 0, "the update did not finish once the program ended (status %r)" % status)
+
+
+def main():
+    with tempfile.TemporaryDirectory(prefix="orvane-setup-") as work, \
+            Prefix(os.path.join(work, "prefix")) as prefix:
+        prefix.reg_add(CLASSES + "\\" + FOREIGN[0], None, FOREIGN[1])
+
+        install(prefix, INSTALLER)
+        check_installed(prefix, "2.2")
+        check_defaults(prefix, FOREIGN[1])
+
+        update_while_running(prefix)
+        check_installed(prefix, "2.3")
+        check_defaults(prefix, FOREIGN[1])
+        for bundled in ("libvlc.dll", "libvlccore.dll", "plugins"):
+            check(os.path.exists(prefix.host_path(INSTDIR + "\\" + bundled)),
+                  "the bundled engine's %s is missing" % bundled)
+        check_signed(prefix.host_path(UNINSTALLER))
+
+        uninstall(prefix)
+        check_removed(prefix)
+
+        # Asked to, it takes the foreign type too, and gives it back.
+        install(prefix, INSTALLER, "/PREDETERMINADO")
+        check_defaults(prefix, MEDIA)
+        expect_value(prefix, "HKLM\\Software\\" + APP + "\\PreviousDefaults", FOREIGN[0], FOREIGN[1])
+        uninstall(prefix)
+        check_removed(prefix)
+
+    check_signed(UPDATE)
+    if failures:
+        print("%d failed" % len(failures))
+        sys.exit(1)
+    print("installer: all checks passed")
+
+
+if __name__ == "__main__":
+    main()
