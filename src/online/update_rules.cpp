@@ -72,6 +72,28 @@ std::string signature_address(std::string_view address) {
     return std::string(address.substr(0, end)) + ".minisig" + std::string(address.substr(end));
 }
 
+std::string offered_file_name(std::string_view address) {
+    address = address.substr(0, std::min(address.find('?'), address.find('#')));
+    const std::size_t slash = address.rfind('/');
+    return std::string(slash == std::string_view::npos ? address : address.substr(slash + 1));
+}
+
+std::optional<std::string> trusted_comment_file(std::string_view comment) {
+    constexpr std::string_view key = "file:";
+    std::optional<std::string> found;
+    while (true) {
+        const std::size_t tab = comment.find('\t');
+        const std::string_view field = comment.substr(0, tab);
+        if (field.starts_with(key)) {
+            if (found) return std::nullopt;  // two names: neither binds
+            found = std::string(field.substr(key.size()));
+        }
+        if (tab == std::string_view::npos) break;
+        comment.remove_prefix(tab + 1);
+    }
+    return found;
+}
+
 std::optional<int> progress_percent(std::uint64_t blocks, std::uint64_t block_size,
                                     std::int64_t total_length) {
     if (total_length <= 0) return std::nullopt;

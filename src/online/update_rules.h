@@ -51,6 +51,17 @@ std::string installer_file_name(std::string_view address, PathStyle style = nati
 // ".minisig" added to its path, before any query or fragment.
 std::string signature_address(std::string_view address);
 
+// The file name that an offered address names: the last part of its path,
+// without the query or fragment ("setup_2.3.exe" for ".../setup_2.3.exe?x=1").
+// A signature binds the installer to this name, which carries its version.
+std::string offered_file_name(std::string_view address);
+
+// The value of the "file:" field of a minisign trusted comment (fields
+// "name:value" separated by tabs, as minisign writes them:
+// "timestamp:1700000000\tfile:setup_2.3.exe\thashed"). Nothing when no
+// field, or more than one, names a file.
+std::optional<std::string> trusted_comment_file(std::string_view comment);
+
 // Size of the blocks the installer is written in.
 inline constexpr std::uint64_t DOWNLOAD_BLOCK_SIZE = 8192;
 

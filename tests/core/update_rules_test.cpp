@@ -114,6 +114,31 @@ TEST(SignatureAddress, AddsSuffixToThePathBeforeAnyQuery) {
     EXPECT_EQ(signature_address("https://h/setup.exe#part?x"), "https://h/setup.exe.minisig#part?x");
 }
 
+TEST(OfferedFileName, LastPathPartWithoutQueryOrFragment) {
+    using orvane::online::offered_file_name;
+    EXPECT_EQ(offered_file_name("https://h/sw/setup_2.3.exe"), "setup_2.3.exe");
+    EXPECT_EQ(offered_file_name("https://h/sw/setup_2.3.exe?canal=1/x#y"), "setup_2.3.exe");
+    EXPECT_EQ(offered_file_name("https://h/sw/#a/b"), "");
+}
+
+TEST(TrustedCommentFile, TheOneFileFieldOrNothing) {
+    using orvane::online::trusted_comment_file;
+    struct Case {
+        const char* comment;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {"timestamp:1700000000\tfile:setup_2.3.exe\thashed", "setup_2.3.exe"},
+        {"file:setup_2.3.exe", "setup_2.3.exe"},
+        {"file:", ""},
+        {"timestamp:1700000000", std::nullopt},
+        {"a file:setup_2.3.exe", std::nullopt},  // not a field of its own
+        {"file:setup_1.0.exe\tfile:setup_2.3.exe", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trusted_comment_file(c.comment), c.file) << c.comment;
+}
+
 TEST(ProgressPercent, NothingWithoutALength) {
     EXPECT_EQ(progress_percent(3, DOWNLOAD_BLOCK_SIZE, -1), std::nullopt);
     EXPECT_EQ(progress_percent(3, DOWNLOAD_BLOCK_SIZE, 0), std::nullopt);

@@ -3,7 +3,7 @@
 answered Yes, it downloads the installer into a private folder in the
 temporary folder, checks its signature, hands it to the opener (a recorder
 first in PATH stands in for xdg-open) as one argument and ends with status 0.
-The program as configured without a trusted key starts nothing."""
+The program as configured without a trusted key offers nothing."""
 
 import os
 import stat
@@ -81,21 +81,23 @@ def main():
             if f.read() != CONTENT:
                 fail("the installer's content differs")
 
-        # The program as configured holds no test key: the same installer
-        # is refused, the window stays and the error box comes up.
+        # The program as configured holds no test key: it cannot check the
+        # installer, so it does not offer it, and fetches nothing of it.
         os.remove(record)
+        asked = sum(r["path"] == "/software/talvik-updater.txt" for r in server.requests())
         proc = desktop.start(env=env)
         try:
-            prompt = desktop.wait_for(lambda: desktop.window_ids(PROMPT), 30)
-            if not prompt:
-                fail("no update prompt appeared in the configured build")
-            desktop.press_return(prompt[0])
-            if not desktop.wait_for(lambda: desktop.window_ids("Error"), 60):
-                fail("no error box for an installer the build cannot check")
+            if not desktop.wait_for(lambda: sum(r["path"] == "/software/talvik-updater.txt"
+                                                for r in server.requests()) > asked, 30):
+                fail("the configured build did not check for updates")
+            # Absence can only be watched for a while.
+            if desktop.wait_for(lambda: desktop.window_ids(PROMPT), 3):
+                fail("the configured build offered an installer it cannot check")
             if proc.poll() is not None:
-                fail("the program ended after refusing the installer")
-            if os.path.exists(record):
-                fail("the configured build started an installer it cannot check")
+                fail("the configured build ended")
+            fetched = [r["path"] for r in server.requests() if r["path"].startswith("/sw/")]
+            if len(fetched) != 2:  # the first run's signature and installer
+                fail("the configured build fetched %r" % fetched)
         finally:
             desktop.stop(proc)
     print("ok")

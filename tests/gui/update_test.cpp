@@ -8,12 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/progdlg.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 #include "gui/support/gui_test.h"
+#include "online/service/fetch_limits.h"
 #include "online/service/installer_trust.h"
+#include "online/update_rules.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
 #include "support/minisign_key.h"
@@ -34,6 +37,28 @@ std::string trusted_key;
 namespace orvane::online {
 std::string_view trusted_update_key() { return trusted_key; }
 std::string_view trusted_update_publisher() { return {}; }
+
+// The program's limits with deadlines and an installer cap small enough
+// for the tests to reach.
+FetchLimits fetch_limits(Resource resource) {
+    FetchLimits limits;
+    limits.stall = std::chrono::seconds(10);
+    switch (resource) {
+        case Resource::update_descriptor:
+        case Resource::installer_signature:
+            limits.deadline = std::chrono::seconds(2);
+            limits.max_bytes = 8 * 1024;
+            break;
+        case Resource::installer:
+            limits.max_bytes = 1024 * 1024;
+            break;
+        case Resource::public_list:
+        case Resource::notice:
+            limits.deadline = std::chrono::seconds(20);
+            break;
+    }
+    return limits;
+}
 }  // namespace orvane::online
 
 namespace {
@@ -46,6 +71,8 @@ struct Shown {
     std::string caption;
     std::string message;
     long style = 0;
+    std::string yes_label;
+    std::string no_label;
 };
 
 // Takes any message box, notes it and answers with `reply`; the tests
@@ -53,7 +80,8 @@ struct Shown {
 Answer<wxMessageDialog> box(std::vector<Shown>& log, int reply) {
     return Answer<wxMessageDialog>([&log, reply](wxMessageDialog& dlg) {
         log.push_back({dlg.GetCaption().utf8_string(), dlg.GetMessage().utf8_string(),
-                       dlg.GetMessageDialogStyle()});
+                       dlg.GetMessageDialogStyle(), dlg.GetYesLabel().utf8_string(),
+                       dlg.GetNoLabel().utf8_string()});
         return reply;
     });
 }
@@ -79,6 +107,7 @@ protected:
     static void TearDownTestSuite() { delete keys; }
 
     void SetUp() override {
+        trusted_key = keys->publisher.public_line;
         const std::string path = orvane::platform::get_env("PATH").value_or("");
         env.set("ORVANE_CA_FILE", test_ca_file());
         env.set("ORVANE_SERVER_BASE", server.base());
@@ -133,26 +162,29 @@ protected:
     }
 
     // Serves `content` as the installer at `path`, with a signature of
-    // `signed_content` by `key` unless `key` is null.
+    // `signed_content` by `key` unless `key` is null, made under the file
+    // name that the address offers unless `signed_name` says otherwise.
     void serve_installer(const std::string& path, const std::string& content,
                          const std::string& signed_content, const MinisignKey* key = &keys->publisher,
-                         bool send_length = true) {
+                         bool send_length = true, std::string signed_name = "") {
         Route installer;
         installer.body = content;
         installer.send_length = send_length;
-        // A pause midway, so the bar is seen between its ends.
-        installer.stall_at = content.size() / 2;
+        // In pieces, so the bar is seen between its ends, and with a pause
+        // just before the end, so it is seen at its last value.
+        installer.trickle_bytes = 16384;
+        installer.trickle_seconds = 0.05;
+        installer.stall_at = content.size() - 10;
         installer.stall_seconds = 1;
         // And one before the head, so the bar is seen at 0 first.
         installer.delay_headers = 1;
         server.set_route(path, installer);
         if (!key) return;
-        const fs::path file = keys->dir / "signed.exe";
+        if (signed_name.empty()) signed_name = orvane::online::offered_file_name(path);
+        const fs::path file = keys->dir / signed_name;
         write_file(file, signed_content);
         Route signature;
         signature.body = key->sign(file);
-        // Slow enough to see the bar at its last value before the end.
-        signature.delay_headers = 1;
         const std::size_t query = path.find('?');
         server.set_route(query == std::string::npos
                              ? path + ".minisig"
@@ -257,6 +289,59 @@ TEST_F(UpdateCheck, StartUpCheckIsSilentButOffersANewerVersion) {
     EXPECT_EQ(log[0].caption, "Actualización disponible");
     EXPECT_EQ(log[0].message, prompt_text);
     EXPECT_EQ(log[0].style & (wxYES_NO | wxICON_MASK), wxYES_NO | wxICON_INFORMATION);
+    // Spanish whatever the user's locale.
+    EXPECT_EQ(log[0].yes_label, "Sí");
+    EXPECT_EQ(log[0].no_label, "No");
+}
+
+// A build that cannot check an installer never offers one: the start-up
+// check says nothing, the manual one says why, and nothing is downloaded.
+TEST_F(UpdateCheck, ABuildWithoutAKeyOffersNoDownload) {
+    trusted_key.clear();
+    serve_installer("/sw/setup_2.3.exe", "x", "x");
+    offer(named("/sw/setup_2.3.exe"));
+    std::vector<Shown> log;
+    wxTEST_DIALOG(
+        {
+            std::thread([f = frame.get()] { f->CheckForUpdates(true); }).join();
+            run_for(300ms);
+        },
+        box(log, wxID_YES).Optional());
+    EXPECT_TRUE(log.empty());
+
+    wxTEST_DIALOG(
+        {
+            frame->OnUpdateManual();
+            run_until([&] { return !log.empty(); }, 5s);
+            run_for(300ms);
+        },
+        box(log, wxID_OK), box(log, wxID_YES).Optional());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].caption, "Actualizador");
+    EXPECT_EQ(log[0].message,
+              "Hay una nueva versión disponible: 2.3.\nEsta versión del programa no puede "
+              "verificar instaladores, así que no puede descargarla ni instalarla.");
+    for (const auto& p : server.requests()) EXPECT_EQ(p.find("/sw/"), std::string::npos) << p;
+}
+
+// A descriptor that comes a byte at a time holds the window (the manual
+// check waits on the GUI thread) only until the deadline.
+TEST_F(UpdateCheck, ASlowDescriptorEndsTheManualCheckAtItsDeadline) {
+    Route slow;
+    slow.body = named("/sw/setup_2.3.exe") + "\n";
+    slow.trickle_seconds = 0.5;
+    server.set_route(descriptor_path, slow);
+    std::vector<Shown> log;
+    wxTEST_DIALOG(
+        {
+            frame->OnUpdateManual();
+            run_until([&] { return !log.empty(); }, 10s);
+        },
+        box(log, wxID_OK));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].caption, "Error");
+    EXPECT_EQ(log[0].message,
+              "No se pudo comprobar la actualización: el servidor no completó la respuesta en 2 s");
 }
 
 TEST_F(UpdateCheck, VerifiedInstallerIsStartedAndTheWindowCloses) {
@@ -302,24 +387,27 @@ TEST_F(UpdateCheck, UnverifiedInstallerIsNotStarted) {
     const std::string content = random_bytes(3 * 8192);
     std::string tampered = content;
     tampered[100] = static_cast<char>(tampered[100] ^ 1);
-    struct Case {
+
+    // Found wrong in the signature, before the installer is fetched: the
+    // download fails and leaves nothing.
+    struct Early {
         const char* name;
-        std::string served;
-        const MinisignKey* key;  // signs `content`; null: no signature
+        const MinisignKey* key;  // null: no signature
+        std::string signed_name;
         std::string reason;
     };
-    const std::vector<Case> cases{
-        {"tampered", tampered, &keys->publisher, "la firma del instalador no es válida"},
-        {"wrong key", content, &keys->stranger,
+    const std::vector<Early> early{
+        {"wrong key", &keys->stranger, "",
          "la firma del instalador es de otra clave que la del editor"},
-        {"no signature", content, nullptr, "falta la firma del instalador"},
+        {"no signature", nullptr, "", "el servidor respondió con el estado HTTP 404"},
+        {"older installer offered as newer", &keys->publisher, "setup_2.2.exe",
+         "la firma del instalador es de otro archivo (setup_2.2.exe) que el ofrecido "
+         "(setup_2.3.exe)"},
     };
-    for (const Case& c : cases) {
+    for (const Early& c : early) {
         SCOPED_TRACE(c.name);
-        fs::remove(bin.path() / "opened");
-        // A query after ".exe": the file is saved as talvik_setup.exe.
-        const std::string path = std::string("/sw/") + c.name[0] + "/setup_2.3.exe?canal=1";
-        serve_installer(path, c.served, content, c.key);
+        const std::string path = std::string("/sw/") + c.name[0] + "/setup_2.3.exe";
+        serve_installer(path, content, content, c.key, true, c.signed_name);
         offer(named(path));
         std::vector<Shown> log;
         wxTEST_DIALOG(
@@ -331,20 +419,46 @@ TEST_F(UpdateCheck, UnverifiedInstallerIsNotStarted) {
             box(log, wxID_YES), box(log, wxID_OK), box(log, wxID_OK).Optional());
 
         ASSERT_EQ(log.size(), 2u);
-        EXPECT_EQ(log[1].caption, "Error");
-        const std::string head = "No se pudo ejecutar el instalador: " + c.reason +
-                                 "\n\nEl archivo se encuentra en: ";
-        ASSERT_EQ(log[1].message.substr(0, head.size()), head);
-        const fs::path installer = log[1].message.substr(head.size());
-        EXPECT_EQ(installer.filename(), "talvik_setup.exe");
-        EXPECT_EQ(read_file(installer), c.served);
+        EXPECT_EQ(log[1].caption, "Error de Actualización");
+        EXPECT_EQ(log[1].message, "Error durante la descarga: " + c.reason);
+        const auto requests = server.requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), path), 0)
+            << "the installer was fetched";
+        EXPECT_TRUE(fs::is_empty(temp.path()));
         EXPECT_TRUE(frame);
-        EXPECT_FALSE(fs::exists(bin.path() / "opened")) << "an unverified installer was started";
         EXPECT_TRUE(shown_progress_dialog() == nullptr);
     }
+
+    // Bytes that fail their signature are kept where the message says.
+    fs::remove(bin.path() / "opened");
+    // A query after ".exe": the file is saved as talvik_setup.exe.
+    const std::string path = "/sw/t/setup_2.3.exe?canal=1";
+    serve_installer(path, tampered, content);
+    offer(named(path));
+    std::vector<Shown> log;
+    wxTEST_DIALOG(
+        {
+            frame->OnUpdateManual();
+            run_until([&] { return log.size() >= 2; }, 30s);
+            run_for(200ms);
+        },
+        box(log, wxID_YES), box(log, wxID_OK), box(log, wxID_OK).Optional());
+
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].caption, "Error");
+    const std::string head =
+        "No se pudo ejecutar el instalador: la firma del instalador no es válida"
+        "\n\nEl archivo se encuentra en: ";
+    ASSERT_EQ(log[1].message.substr(0, head.size()), head);
+    const fs::path installer = log[1].message.substr(head.size());
+    EXPECT_EQ(installer.filename(), "talvik_setup.exe");
+    EXPECT_EQ(read_file(installer), tampered);
+    EXPECT_TRUE(frame);
+    EXPECT_FALSE(fs::exists(bin.path() / "opened")) << "an unverified installer was started";
+    EXPECT_TRUE(shown_progress_dialog() == nullptr);
 }
 
-TEST_F(UpdateCheck, FailedDownloadClosesTheDialogAndSaysWhy) {
+TEST_F(UpdateCheck, FailedDownloadClosesTheDialogSaysWhyAndLeavesNothing) {
     struct Case {
         const char* name;
         std::string descriptor;
@@ -356,15 +470,24 @@ TEST_F(UpdateCheck, FailedDownloadClosesTheDialogAndSaysWhy) {
     cut.cut_after = 4 * 8192;
     Route gone;
     gone.status = 404;
+    Route too_big;
+    too_big.body = random_bytes(1024 * 1024 + 1);
+    Route endless = too_big;
+    endless.send_length = false;
     const std::vector<Case> cases{
-        {"connection dropped", named("/sw/setup_2.3.exe"), cut, ""},
+        {"connection dropped", named("/sw/setup_2.3.exe"), cut, "la transferencia se interrumpió ("},
         {"error status", named("/sw/setup_2.3.exe"), gone,
          "el servidor respondió con el estado HTTP 404"},
+        {"longer than the cap", named("/sw/setup_2.3.exe"), too_big,
+         "la respuesta supera el tamaño máximo de 1048576 bytes"},
+        {"no length, longer than the cap", named("/sw/setup_2.3.exe"), endless,
+         "la respuesta supera el tamaño máximo de 1048576 bytes"},
         // Taken whole as the address, which no server can serve.
         {"two lines", "2.3\n" + named("/sw/setup_2.3.exe"), cut, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        serve_installer("/sw/setup_2.3.exe", c.installer.body, c.installer.body);
         server.set_route("/sw/setup_2.3.exe", c.installer);
         offer(c.descriptor);
         std::vector<Shown> log;
@@ -385,7 +508,46 @@ TEST_F(UpdateCheck, FailedDownloadClosesTheDialogAndSaysWhy) {
         EXPECT_TRUE(shown_progress_dialog() == nullptr);
         EXPECT_TRUE(frame->IsEnabled()) << "the window takes no input";
         EXPECT_FALSE(fs::exists(bin.path() / "opened"));
+        EXPECT_TRUE(fs::is_empty(temp.path())) << "a failed download left files behind";
     }
+}
+
+// The progress dialog's button ends a download that has stalled: the
+// dialog goes without a word, the window takes input again and the partial
+// file and its folder are gone.
+TEST_F(UpdateCheck, CancellingTheDownloadEndsItAndLeavesNothing) {
+    const std::string content = random_bytes(20 * 8192);
+    serve_installer("/sw/setup_2.3.exe", content, content);
+    Route stalled;
+    stalled.body = content;
+    stalled.stall_at = 8 * 8192;
+    stalled.stall_seconds = 120;
+    server.set_route("/sw/setup_2.3.exe", stalled);
+    offer(named("/sw/setup_2.3.exe"));
+    std::vector<Shown> log;
+    wxTEST_DIALOG(
+        {
+            frame->OnUpdateManual();
+            ASSERT_TRUE(run_until([&] {
+                wxProgressDialog* p = shown_progress_dialog();
+                return p && p->GetValue() > 0;
+            }, 30s));
+            EXPECT_FALSE(fs::is_empty(temp.path()));
+            auto* cancel = dynamic_cast<wxButton*>(shown_progress_dialog()->FindWindow(wxID_CANCEL));
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->GetLabel(), "Cancelar");
+            EXPECT_TRUE(cancel->IsShown() && cancel->IsEnabled());
+            click(cancel);
+            run_until([&] { return shown_progress_dialog() == nullptr; }, 10s);
+            run_for(300ms);
+        },
+        box(log, wxID_YES), box(log, wxID_OK).Optional());
+
+    ASSERT_EQ(log.size(), 1u) << log.back().message;  // the prompt only
+    EXPECT_TRUE(shown_progress_dialog() == nullptr);
+    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_TRUE(fs::is_empty(temp.path())) << "the cancelled download left files behind";
+    EXPECT_FALSE(fs::exists(bin.path() / "opened"));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "online/service/http_client.h"
 
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -18,10 +20,18 @@ using namespace std::chrono_literals;
 using orvane::online::download;
 using orvane::online::fetch_text;
 using orvane::online::FetchError;
+using orvane::online::FetchFailure;
+using orvane::online::FetchLimits;
 using orvane::test::Route;
 using orvane::test::ScopedEnv;
 using orvane::test::TestServer;
 using testing::HasSubstr;
+
+FetchLimits limits(std::chrono::seconds stall) {
+    FetchLimits out;
+    out.stall = stall;
+    return out;
+}
 
 class HttpClientTest : public testing::Test {
 protected:
@@ -33,13 +43,20 @@ protected:
 
     // The FetchError's description, or "" when the fetch succeeds.
     static std::string fetch_error(const std::string& url, std::chrono::seconds timeout = 5s) {
+        return fetch_failure(url, limits(timeout)).second;
+    }
+
+    // The kind and the description of the failure, or "" when the fetch
+    // succeeds.
+    static std::pair<FetchFailure, std::string> fetch_failure(const std::string& url,
+                                                              const FetchLimits& with) {
         try {
-            fetch_text(url, timeout);
+            fetch_text(url, with);
         } catch (const FetchError& e) {
             EXPECT_STRNE(e.what(), "");
-            return e.what();
+            return {e.kind, e.what()};
         }
-        return "";
+        return {FetchFailure::other, ""};
     }
 
     struct Downloaded {
@@ -50,7 +67,7 @@ protected:
     static Downloaded fetch_blocks(const std::string& url) {
         Downloaded got;
         download(
-            url, 5s, [&](std::optional<std::uint64_t> n) { got.lengths.push_back(n); },
+            url, limits(5s), [&](std::optional<std::uint64_t> n) { got.lengths.push_back(n); },
             [&](std::string_view block) {
                 if (got.lengths.empty()) got.data_before_length = true;
                 got.body.append(block);
@@ -64,7 +81,7 @@ protected:
 
 TEST_F(HttpClientTest, FetchesTheBodyAsSentWithAPlainGet) {
     server.set_route("/radios.txt", text("Radio Ñandú:\r\nhttps://x.example/ñ\n"));
-    EXPECT_EQ(fetch_text(server.url("/radios.txt"), 5s), "Radio Ñandú:\r\nhttps://x.example/ñ\n");
+    EXPECT_EQ(fetch_text(server.url("/radios.txt"), limits(5s)), "Radio Ñandú:\r\nhttps://x.example/ñ\n");
     const auto log = server.request_log();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].path, "/radios.txt");
@@ -81,7 +98,7 @@ TEST_F(HttpClientTest, StatusOutsideTwoHundredsFails) {
     Route no_content = text("");
     no_content.status = 204;
     server.set_route("/empty", no_content);
-    EXPECT_EQ(fetch_text(server.url("/empty"), 5s), "");
+    EXPECT_EQ(fetch_text(server.url("/empty"), limits(5s)), "");
 }
 
 TEST_F(HttpClientTest, FollowsRedirectsToTheFinalBody) {
@@ -96,7 +113,7 @@ TEST_F(HttpClientTest, FollowsRedirectsToTheFinalBody) {
     server.set_route("/second", second);
     server.set_route("/final", text("destino"));
 
-    EXPECT_EQ(fetch_text(server.url("/first"), 5s), "destino");
+    EXPECT_EQ(fetch_text(server.url("/first"), limits(5s)), "destino");
     auto got = fetch_blocks(server.url("/first"));
     EXPECT_EQ(got.body, "destino");
     EXPECT_EQ(got.lengths, (std::vector<std::optional<std::uint64_t>>{7u}));
@@ -137,7 +154,7 @@ TEST_F(HttpClientTest, AStallLongerThanTheTimeoutFailsShorterWaitsDoNot) {
 
     EXPECT_THAT(fetch_error(server.url("/body"), 1s), HasSubstr("no envió datos en 1 s"));
     EXPECT_THAT(fetch_error(server.url("/headers"), 1s), HasSubstr("no envió datos en 1 s"));
-    EXPECT_EQ(fetch_text(server.url("/slow"), 5s), body);
+    EXPECT_EQ(fetch_text(server.url("/slow"), limits(5s)), body);
 }
 
 TEST_F(HttpClientTest, ABodyShorterThanAnnouncedFails) {
@@ -173,7 +190,7 @@ TEST_F(HttpClientTest, CertificateMustComeFromTheTrustedAuthority) {
 TEST_F(HttpClientTest, PlainHttpWorks) {
     TestServer plain(TestServer::Mode::plain);
     plain.set_route("/n", text("llano"));
-    EXPECT_EQ(fetch_text(plain.url("/n"), 5s), "llano");
+    EXPECT_EQ(fetch_text(plain.url("/n"), limits(5s)), "llano");
 }
 
 TEST_F(HttpClientTest, AConnectionRefusedFails) {
@@ -208,7 +225,7 @@ TEST_F(HttpClientTest, DownloadOfAnErrorReplyDeliversNoData) {
     server.set_route("/missing", missing);
     Downloaded got;
     EXPECT_THROW(download(
-                     server.url("/missing"), 5s,
+                     server.url("/missing"), limits(5s),
                      [&](std::optional<std::uint64_t> n) { got.lengths.push_back(n); },
                      [&](std::string_view block) { got.body.append(block); }),
                  FetchError);
@@ -221,13 +238,155 @@ TEST_F(HttpClientTest, ACallbackFailureStopsTheDownloadUnchanged) {
     struct DiskFull {};
     std::size_t calls = 0;
     EXPECT_THROW(download(
-                     server.url("/big"), 5s, [](std::optional<std::uint64_t>) {},
+                     server.url("/big"), limits(5s), [](std::optional<std::uint64_t>) {},
                      [&](std::string_view) {
                          ++calls;
                          throw DiskFull{};
                      }),
                  DiskFull);
     EXPECT_EQ(calls, 1u);
+}
+
+// Every kind of failure reads in Spanish, with libcurl's own detail after
+// it where that names what went wrong.
+TEST_F(HttpClientTest, EachFailureKindHasASpanishDescription) {
+    TestServer rogue(TestServer::Mode::rogue);
+    rogue.set_route("/a", text("x"));
+    Route cut = text(std::string(50000, 'a'));
+    cut.cut_after = 20000;
+    server.set_route("/cut", cut);
+    Route missing = text("no");
+    missing.status = 404;
+    server.set_route("/missing", missing);
+    server.set_route("/latin1", text("caf\xe9"));
+    Route stalled = text("abc");
+    stalled.delay_headers = 5;
+    server.set_route("/stalled", stalled);
+    Route to_ftp;
+    to_ftp.status = 302;
+    to_ftp.location = "ftp://127.0.0.1:21/x";
+    server.set_route("/to-ftp", to_ftp);
+
+    struct Case {
+        std::string url;
+        FetchFailure kind;
+        std::string start;  // the description's beginning
+        bool has_detail;    // followed by the library's text in brackets
+    };
+    const std::vector<Case> cases{
+        {"https://127.0.0.1:9/x", FetchFailure::no_connection,
+         "no se pudo conectar con el servidor (", true},
+        {"https://no-such-host.invalid/x", FetchFailure::no_connection,
+         "no se pudo conectar con el servidor (", true},
+        {rogue.url("/a"), FetchFailure::untrusted_certificate,
+         "el certificado del servidor no es de confianza (", true},
+        {server.url("/cut"), FetchFailure::transfer_cut, "la transferencia se interrumpió (", true},
+        {server.url("/missing"), FetchFailure::http_status,
+         "el servidor respondió con el estado HTTP 404", false},
+        {server.url("/latin1"), FetchFailure::not_utf8, "la respuesta no es texto UTF-8 válido",
+         false},
+        {server.url("/stalled"), FetchFailure::timed_out, "el servidor no envió datos en 1 s", false},
+        {server.url("/to-ftp"), FetchFailure::address_not_allowed,
+         "la dirección no está permitida (", true},
+        {"ftp://127.0.0.1:21/x", FetchFailure::address_not_allowed,
+         "la dirección no está permitida (", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto [kind, what] = fetch_failure(c.url, limits(1s));
+        EXPECT_EQ(kind, c.kind) << what;
+        EXPECT_EQ(what.substr(0, c.start.size()), c.start) << what;
+        if (c.has_detail) {
+            EXPECT_GT(what.size(), c.start.size() + 1) << what;
+            EXPECT_EQ(what.back(), ')') << what;
+        } else {
+            EXPECT_EQ(what, c.start);
+        }
+    }
+}
+
+// A server that sends a byte now and then never trips the time-out on a
+// single wait; the deadline on the whole fetch ends it all the same.
+TEST_F(HttpClientTest, ADeadlineEndsASlowButSteadyReply) {
+    Route trickle = text(std::string(100, 't'));
+    trickle.trickle_seconds = 0.2;
+    server.set_route("/trickle", trickle);
+    FetchLimits with = limits(5s);
+    with.deadline = 2s;
+    const auto [kind, what] = fetch_failure(server.url("/trickle"), with);
+    EXPECT_EQ(kind, FetchFailure::timed_out);
+    EXPECT_EQ(what, "el servidor no completó la respuesta en 2 s");
+
+    Route fast = text(std::string(5, 't'));
+    fast.trickle_seconds = 0.1;
+    server.set_route("/fast", fast);
+    EXPECT_EQ(fetch_text(server.url("/fast"), with), "ttttt");
+}
+
+TEST_F(HttpClientTest, ABodyOverTheCapFails) {
+    Route announced = text(std::string(1001, 'x'));
+    Route unannounced = announced;
+    unannounced.send_length = false;
+    server.set_route("/announced", announced);
+    server.set_route("/unannounced", unannounced);
+    server.set_route("/fits", text(std::string(1000, 'x')));
+    FetchLimits with = limits(5s);
+    with.max_bytes = 1000;
+
+    for (const char* path : {"/announced", "/unannounced"}) {
+        SCOPED_TRACE(path);
+        const auto [kind, what] = fetch_failure(server.url(path), with);
+        EXPECT_EQ(kind, FetchFailure::too_large);
+        EXPECT_EQ(what, "la respuesta supera el tamaño máximo de 1000 bytes");
+    }
+    EXPECT_EQ(fetch_text(server.url("/fits"), with).size(), 1000u);
+
+    // An announced length over the cap is refused before any data.
+    bool told_length = false;
+    EXPECT_THROW(download(
+                     server.url("/announced"), with,
+                     [&](std::optional<std::uint64_t>) { told_length = true; },
+                     [](std::string_view) {}),
+                 FetchError);
+    EXPECT_FALSE(told_length);
+}
+
+TEST_F(HttpClientTest, ACancelStopsAWaitingFetch) {
+    Route stalled = text(std::string(4096, 's'));
+    stalled.stall_at = 100;
+    stalled.stall_seconds = 60;
+    server.set_route("/stalled", stalled);
+    std::stop_source stop;
+    FetchLimits with = limits(60s);
+    with.cancel = stop.get_token();
+    std::jthread canceller([&] {
+        orvane::test::wait_until([&] { return !server.requests().empty(); }, 10s);
+        std::this_thread::sleep_for(300ms);
+        stop.request_stop();
+    });
+    const auto [kind, what] = fetch_failure(server.url("/stalled"), with);
+    EXPECT_EQ(kind, FetchFailure::cancelled);
+    EXPECT_EQ(what, "la transferencia se canceló");
+}
+
+TEST_F(HttpClientTest, AnHttpsFetchIsNeverRedirectedToPlainHttp) {
+    TestServer plain(TestServer::Mode::plain);
+    plain.set_route("/n", text("llano"));
+    Route down;
+    down.status = 302;
+    down.location = plain.url("/n");
+    server.set_route("/down", down);
+    const auto [kind, what] = fetch_failure(server.url("/down"), limits(5s));
+    EXPECT_EQ(kind, FetchFailure::address_not_allowed) << what;
+    EXPECT_TRUE(plain.requests().empty());
+
+    // Plain http may still go up to https.
+    Route up;
+    up.status = 302;
+    up.location = server.url("/up");
+    plain.set_route("/go", up);
+    server.set_route("/up", text("seguro"));
+    EXPECT_EQ(fetch_text(plain.url("/go"), limits(5s)), "seguro");
 }
 
 }  // namespace

@@ -213,4 +213,33 @@ TEST_F(NoticePollerTest, WritableStoredCopyInAFolderWithoutWriteAccessIsRewritte
     EXPECT_FALSE(fs::exists(dir / "last_notice.txt.new"));
 }
 
+// A notice that is too long, or too slow to arrive in whole, is one more
+// failed attempt: nothing is stored or shown.
+TEST_F(NoticePollerTest, ANoticeOverItsCapOrDeadlineIsAFailedAttempt) {
+    Route big;
+    big.body = std::string(2000, 'a');
+    server.set_route("/big", big);
+    Route slow;
+    slow.body = "Aviso lento";
+    slow.trickle_seconds = 0.3;
+    server.set_route("/slow", slow);
+    const struct {
+        const char* path;
+        std::string line;
+    } cases[] = {
+        {"/big", "Error escaneando notas: la respuesta supera el tamaño máximo de 1000 bytes"},
+        {"/slow", "Error escaneando notas: el servidor no completó la respuesta en 1 s"},
+    };
+    for (const auto& c : cases) {
+        NoticePoller p = poller_for(server.url(c.path));
+        p.limits.max_bytes = 1000;
+        p.limits.deadline = 1s;
+        testing::internal::CaptureStdout();
+        notice_attempt(p);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line + "\n");
+    }
+    EXPECT_TRUE(posts->snapshot().empty());
+    EXPECT_FALSE(fs::exists(file));
+}
+
 }  // namespace

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "online/service/http_client.h"
@@ -19,12 +27,16 @@
 namespace {
 
 using namespace std::chrono_literals;
+using orvane::online::check_minisign;
 using orvane::online::download_installer;
+using orvane::online::FetchError;
+using orvane::online::FetchFailure;
+using orvane::online::FetchLimits;
 using orvane::online::fetch_installer_signature;
+using orvane::online::InstallerFile;
 using orvane::online::make_private_folder;
 using orvane::online::SignatureError;
 using orvane::online::verify_minisign;
-using orvane::online::verify_signed_installer;
 using orvane::test::MinisignKeys;
 using orvane::test::read_file;
 using orvane::test::Route;
@@ -42,6 +54,51 @@ unsigned mode_of(const fs::path& p) {
     return st.st_mode & 07777;
 }
 
+FetchLimits stall_limit(std::chrono::seconds stall) {
+    FetchLimits limits;
+    limits.stall = stall;
+    return limits;
+}
+
+// Every entry under `dir`, as paths relative to it.
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        out.push_back(fs::relative(e.path(), dir).string());
+    }
+    return out;
+}
+
+// Runs `body` in a child process as the user "nobody" and returns what it
+// gives, or why it could not run.
+std::string as_other_user(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string out;
+        const passwd* pw = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !pw) {
+            out = "skip: cannot become another user";
+        } else if (::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) {
+            out = "skip: setuid to nobody refused";
+        } else {
+            out = body();
+        }
+        const ssize_t n = ::write(fds[1], out.data(), out.size());
+        ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string got;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return got;
+}
+
 class UpdateServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { keys = new MinisignKeys; }
@@ -54,18 +111,37 @@ protected:
         bool operator==(const Progress&) const = default;
     };
 
-    std::string download(const std::string& url, std::vector<Progress>& seen,
-                         std::chrono::seconds stall = 60s) {
+    std::unique_ptr<InstallerFile> download(const std::string& url, std::vector<Progress>& seen,
+                                            const FetchLimits& limits = stall_limit(60s)) {
         return download_installer(
             url, temp.str(), "setup_2.3.exe",
             [&](std::uint64_t b, std::uint64_t s, std::int64_t t) { seen.push_back({b, s, t}); },
-            stall);
+            limits);
+    }
+
+    // An installer file holding `content`, made as a download makes it.
+    std::unique_ptr<InstallerFile> installer_with(const std::string& content,
+                                                  const std::string& name = "setup_2.3.exe") {
+        auto file = std::make_unique<InstallerFile>(temp.str(), name);
+        file->write(content);
+        file->finish();
+        return file;
+    }
+
+    // `content` signed under the name `name` (which minisign's trusted
+    // comment carries).
+    std::string signed_as(const std::string& content, const std::string& name,
+                          bool legacy = false, const std::string& comment = "") {
+        const fs::path file = signing.path() / name;
+        write_file(file, content);
+        return keys->publisher.sign(file, legacy, comment);
     }
 
     static inline MinisignKeys* keys = nullptr;
     ScopedEnv env{"ORVANE_CA_FILE", orvane::test::test_ca_file()};
     TestServer server;
     TempDir temp;
+    TempDir signing;
 };
 
 TEST_F(UpdateServiceTest, WritesWholeBlocksIntoAPrivateFolder) {
@@ -78,12 +154,14 @@ TEST_F(UpdateServiceTest, WritesWholeBlocksIntoAPrivateFolder) {
         server.set_route("/sw/setup_2.3.exe", route);
 
         std::vector<Progress> seen;
-        const fs::path path = download(server.url("/sw/setup_2.3.exe"), seen);
+        const auto file = download(server.url("/sw/setup_2.3.exe"), seen);
+        const fs::path path = file->path();
 
         EXPECT_EQ(read_file(path), body);
         EXPECT_EQ(path.filename(), "setup_2.3.exe");
         EXPECT_EQ(path.parent_path().parent_path(), temp.path());
         EXPECT_EQ(mode_of(path.parent_path()), 0700u);
+        EXPECT_EQ(mode_of(path), 0600u);
         const std::int64_t total = send_length ? static_cast<std::int64_t>(body.size()) : -1;
         const std::vector<Progress> expected{
             {0, 8192, total}, {1, 8192, total}, {2, 8192, total}, {3, 8192, total},
@@ -100,8 +178,10 @@ TEST_F(UpdateServiceTest, EveryDownloadGetsANewFolderAndLeavesPlantedFilesAlone)
     fs::create_directory(temp / "orvane-update-planted");
 
     std::vector<Progress> seen;
-    const fs::path first = download(server.url("/setup_2.3.exe"), seen);
-    const fs::path second = download(server.url("/setup_2.3.exe"), seen);
+    const auto first_file = download(server.url("/setup_2.3.exe"), seen);
+    const auto second_file = download(server.url("/setup_2.3.exe"), seen);
+    const fs::path first = first_file->path();
+    const fs::path second = second_file->path();
 
     EXPECT_NE(first.parent_path(), second.parent_path());
     EXPECT_EQ(read_file(first), "instalador");
@@ -112,12 +192,13 @@ TEST_F(UpdateServiceTest, PrivateFolderFailsInAMissingParent) {
     EXPECT_THROW(make_private_folder((temp / "no-such").string()), std::runtime_error);
 }
 
-TEST_F(UpdateServiceTest, FailuresThrowAndKeepWhatWasWritten) {
+TEST_F(UpdateServiceTest, FailedAndCancelledDownloadsLeaveNothingBehind) {
     struct Case {
         const char* name;
         Route route;
-        std::chrono::seconds stall;
-        bool file_made;  // the head was a success, so the file exists
+        FetchLimits limits;
+        FetchFailure kind;
+        bool file_made;  // the head was a success, so the file was made
     };
     const std::string body = random_bytes(5 * 8192);
     Route cut;
@@ -129,18 +210,38 @@ TEST_F(UpdateServiceTest, FailuresThrowAndKeepWhatWasWritten) {
     stalled.body = body;
     stalled.stall_at = 8192;
     stalled.stall_seconds = 15;
-    for (const Case& c : {Case{"cut short", cut, 60s, true}, Case{"error status", missing, 60s, false},
-                          Case{"stalled", stalled, 1s, true}}) {
+    Route endless = stalled;  // no length announced, longer than the cap
+    endless.send_length = false;
+    endless.stall_seconds = 0;
+    FetchLimits capped = stall_limit(60s);
+    capped.max_bytes = 3 * 8192;
+    std::stop_source cancelled;
+    FetchLimits cancellable = stall_limit(60s);
+    cancellable.cancel = cancelled.get_token();
+    for (const Case& c : {Case{"cut short", cut, stall_limit(60s), FetchFailure::transfer_cut, true},
+                          Case{"error status", missing, stall_limit(60s), FetchFailure::http_status,
+                               false},
+                          Case{"stalled", stalled, stall_limit(1s), FetchFailure::timed_out, true},
+                          Case{"over the cap", endless, capped, FetchFailure::too_large, true},
+                          Case{"cancelled", stalled, cancellable, FetchFailure::cancelled, true}}) {
         SCOPED_TRACE(c.name);
         server.set_route("/setup_2.3.exe", c.route);
         std::vector<Progress> seen;
-        EXPECT_THROW(download(server.url("/setup_2.3.exe"), seen, c.stall),
-                     orvane::online::FetchError);
-        EXPECT_EQ(!seen.empty(), c.file_made);
-        if (c.file_made) {
-            ASSERT_GE(seen.size(), 2u);
-            EXPECT_GE(seen.back().blocks, 1u);
+        std::jthread canceller;
+        if (c.kind == FetchFailure::cancelled) {
+            canceller = std::jthread([&] {
+                orvane::test::wait_until([&] { return !entries(temp.path()).empty(); }, 10s);
+                cancelled.request_stop();
+            });
         }
+        try {
+            download(server.url("/setup_2.3.exe"), seen, c.limits);
+            ADD_FAILURE() << "the download succeeded";
+        } catch (const FetchError& e) {
+            EXPECT_EQ(e.kind, c.kind) << e.what();
+        }
+        EXPECT_EQ(!seen.empty(), c.file_made);
+        EXPECT_EQ(entries(temp.path()), std::vector<std::string>{});
     }
 }
 
@@ -151,21 +252,64 @@ TEST_F(UpdateServiceTest, OnlyHttpAndHttpsAreFetched) {
     redirect.location = "file://" + (temp / "local.exe").string();
     server.set_route("/setup_2.3.exe", redirect);
     std::vector<Progress> seen;
-    EXPECT_THROW(download("file://" + (temp / "local.exe").string(), seen),
-                 orvane::online::FetchError);
-    EXPECT_THROW(download(server.url("/setup_2.3.exe"), seen), orvane::online::FetchError);
+    EXPECT_THROW(download("file://" + (temp / "local.exe").string(), seen), FetchError);
+    EXPECT_THROW(download(server.url("/setup_2.3.exe"), seen), FetchError);
     EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(UpdateServiceTest, TheFolderIsPrivateFromItsCreationAndTheFileIsNew) {
+    const mode_t old = ::umask(0);
+    const std::string folder = make_private_folder(temp.str());
+    auto file = std::make_unique<InstallerFile>(temp.str(), "setup_2.3.exe");
+    ::umask(old);
+    EXPECT_EQ(mode_of(folder), 0700u);
+    EXPECT_EQ(mode_of(file->folder()), 0700u);
+    EXPECT_EQ(mode_of(file->path()), 0600u);
+
+    // Another user can neither look in, add to, nor write the installer.
+    fs::permissions(temp.path(), fs::perms::all | fs::perms::sticky_bit);
+    const std::string result = as_other_user([&]() -> std::string {
+        std::string got;
+        got += ::open(file->path().c_str(), O_WRONLY) < 0 ? "w" : "W";
+        got += ::open((file->folder() + "/x").c_str(), O_WRONLY | O_CREAT, 0644) < 0 ? "c" : "C";
+        got += ::rename(file->folder().c_str(), (temp / "moved").c_str()) != 0 ? "r" : "R";
+        return got;
+    });
+    if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << result.substr(6);
+    EXPECT_EQ(result, "wcr");
+
+    // A name already taken is never opened, nor made new inside a folder
+    // that is not new.
+    EXPECT_THROW(make_private_folder((temp / "no-such").string()), std::runtime_error);
+    for (const char* bad : {"", "..", "../x.exe", "/tmp/x.exe", "a/b.exe"}) {
+        EXPECT_THROW(InstallerFile(temp.str(), bad), std::runtime_error) << bad;
+    }
+}
+
+TEST_F(UpdateServiceTest, VerificationReadsTheFileItHolds) {
+    const std::string content = random_bytes(20000);
+    const auto sig = check_minisign(signed_as(content, "setup_2.3.exe"),
+                                    keys->publisher.public_line, "setup_2.3.exe");
+    const auto file = installer_with(content);
+    // Whatever now lies at the path, the bytes written are the ones checked.
+    write_file(temp / "other", "otro instalador");
+    fs::rename(temp / "other", file->path());
+    EXPECT_NO_THROW(verify_minisign(*file, sig));
+
+    const auto changed = installer_with(content + "x", "b.exe");
+    EXPECT_THROW(verify_minisign(*changed, sig), SignatureError);
+}
+
 TEST_F(UpdateServiceTest, MinisignAcceptsBothFormsFromThePublisherOnly) {
-    const fs::path file = temp / "setup_2.3.exe";
-    write_file(file, random_bytes(20000));
+    const std::string content = random_bytes(20000);
+    const auto file = installer_with(content);
     for (const bool legacy : {false, true}) {
         SCOPED_TRACE(legacy ? "plain Ed25519" : "prehashed");
-        const std::string sig = keys->publisher.sign(file, legacy);
-        EXPECT_NO_THROW(verify_minisign(file.string(), sig, keys->publisher.public_line));
+        const std::string sig = signed_as(content, "setup_2.3.exe", legacy);
+        EXPECT_NO_THROW(verify_minisign(
+            *file, check_minisign(sig, keys->publisher.public_line, "setup_2.3.exe")));
         try {
-            verify_minisign(file.string(), sig, keys->stranger.public_line);
+            check_minisign(sig, keys->stranger.public_line, "setup_2.3.exe");
             ADD_FAILURE() << "a stranger's key was accepted";
         } catch (const SignatureError& e) {
             EXPECT_STREQ(e.what(), "la firma del instalador es de otra clave que la del editor");
@@ -173,12 +317,10 @@ TEST_F(UpdateServiceTest, MinisignAcceptsBothFormsFromThePublisherOnly) {
     }
 }
 
-TEST_F(UpdateServiceTest, MinisignRejectsTampering) {
-    const fs::path file = temp / "setup_2.3.exe";
+TEST_F(UpdateServiceTest, MinisignRejectsTamperingAndAnotherFile) {
     const std::string content = random_bytes(20000);
-    write_file(file, content);
-    const std::string prehashed = keys->publisher.sign(file);
-    const std::string legacy = keys->publisher.sign(file, true);
+    const std::string prehashed = signed_as(content, "setup_2.3.exe");
+    const std::string legacy = signed_as(content, "setup_2.3.exe", true);
 
     auto with_line = [](const std::string& sig, std::size_t index, const std::string& line) {
         std::istringstream in(sig);
@@ -190,70 +332,84 @@ TEST_F(UpdateServiceTest, MinisignRejectsTampering) {
         return out;
     };
 
-    struct Case {
+    // Refused before any byte of the installer is needed.
+    struct FormCase {
         const char* name;
-        std::string content;
         std::string signature;
         std::string key;
+        std::string offered;
         std::string reason;
     };
-    std::string flipped = content;
-    flipped[10000] = static_cast<char>(flipped[10000] ^ 1);
-    const std::vector<Case> cases{
-        {"file changed (prehashed)", flipped, prehashed, keys->publisher.public_line,
-         "la firma del instalador no es válida"},
-        {"file changed (plain)", flipped, legacy, keys->publisher.public_line,
-         "la firma del instalador no es válida"},
-        {"trusted comment changed", content, with_line(prehashed, 2, "trusted comment: otro"),
-         keys->publisher.public_line, "el comentario de confianza de la firma no es válido"},
-        {"not a signature", content, "untrusted comment: x\nnada\n", keys->publisher.public_line,
-         "la firma del instalador no tiene el formato de minisign"},
-        {"garbled key", content, prehashed, "RWQ=",
+    const std::vector<FormCase> form_cases{
+        {"trusted comment changed", with_line(prehashed, 2, "trusted comment: file:setup_2.3.exe"),
+         keys->publisher.public_line, "setup_2.3.exe",
+         "el comentario de confianza de la firma no es válido"},
+        {"older installer offered as newer", signed_as(content, "setup_1.0.exe"),
+         keys->publisher.public_line, "setup_2.3.exe",
+         "la firma del instalador es de otro archivo (setup_1.0.exe) que el ofrecido "
+         "(setup_2.3.exe)"},
+        {"no file named", signed_as(content, "setup_2.3.exe", false, "publicado"),
+         keys->publisher.public_line, "setup_2.3.exe",
+         "la firma del instalador no nombra el archivo ofrecido (setup_2.3.exe)"},
+        {"not a signature", "untrusted comment: x\nnada\n", keys->publisher.public_line,
+         "setup_2.3.exe", "la firma del instalador no tiene el formato de minisign"},
+        {"garbled key", prehashed, "RWQ=", "setup_2.3.exe",
          "la clave pública de las actualizaciones no es válida"},
     };
-    for (const Case& c : cases) {
+    for (const FormCase& c : form_cases) {
         SCOPED_TRACE(c.name);
-        write_file(file, c.content);
         try {
-            verify_minisign(file.string(), c.signature, c.key);
+            check_minisign(c.signature, c.key, c.offered);
             ADD_FAILURE() << "accepted";
         } catch (const SignatureError& e) {
             EXPECT_EQ(std::string(e.what()), c.reason);
         }
     }
+    // A comment of its own passes when it names the file.
+    EXPECT_NO_THROW(check_minisign(signed_as(content, "x.exe", false, "v2.3\tfile:setup_2.3.exe"),
+                                   keys->publisher.public_line, "setup_2.3.exe"));
+
+    std::string flipped = content;
+    flipped[10000] = static_cast<char>(flipped[10000] ^ 1);
+    const auto file = installer_with(flipped);
+    for (const std::string& sig : {prehashed, legacy}) {
+        try {
+            verify_minisign(*file, check_minisign(sig, keys->publisher.public_line, "setup_2.3.exe"));
+            ADD_FAILURE() << "a changed file was accepted";
+        } catch (const SignatureError& e) {
+            EXPECT_STREQ(e.what(), "la firma del instalador no es válida");
+        }
+    }
 }
 
-TEST_F(UpdateServiceTest, SignatureIsFetchedBesideThePathBeforeTheQuery) {
-    const fs::path signed_file = temp / "original.exe";
+TEST_F(UpdateServiceTest, SignatureIsFetchedBesideThePathBeforeTheQueryAndChecked) {
     const std::string content = random_bytes(10000);
-    write_file(signed_file, content);
-    Route installer;
-    installer.body = content;
-    server.set_route("/sw/setup_2.3.exe?canal=estable", installer);
     Route signature;
-    signature.body = keys->publisher.sign(signed_file);
+    signature.body = signed_as(content, "setup_2.3.exe");
     server.set_route("/sw/setup_2.3.exe.minisig?canal=estable", signature);
     const std::string url = server.url("/sw/setup_2.3.exe?canal=estable");
 
-    std::vector<Progress> seen;
-    const std::string path = download(url, seen);
-    // No signature beside it yet.
-    EXPECT_THROW(verify_signed_installer(path, keys->publisher.public_line), SignatureError);
-    fetch_installer_signature(url, path, 10s);
-    EXPECT_NO_THROW(verify_signed_installer(path, keys->publisher.public_line));
-    EXPECT_THROW(verify_signed_installer(path, keys->stranger.public_line), SignatureError);
+    const auto sig = fetch_installer_signature(url, keys->publisher.public_line, stall_limit(10s));
+    EXPECT_NO_THROW(verify_minisign(*installer_with(content), sig));
+    EXPECT_THROW(fetch_installer_signature(url, keys->stranger.public_line, stall_limit(10s)),
+                 SignatureError);
     try {
-        verify_signed_installer(path, "");
-        ADD_FAILURE() << "a build without a key accepted an installer";
+        fetch_installer_signature(url, "", stall_limit(10s));
+        ADD_FAILURE() << "a build without a key accepted a signature";
     } catch (const SignatureError& e) {
         EXPECT_NE(std::string(e.what()).find("no tiene clave"), std::string::npos);
     }
+    // Served for another name than the one offered.
+    server.set_route("/sw/setup_2.4.exe.minisig", signature);
+    EXPECT_THROW(fetch_installer_signature(server.url("/sw/setup_2.4.exe"),
+                                           keys->publisher.public_line, stall_limit(10s)),
+                 SignatureError);
 
     Route gone;
     gone.status = 404;
     server.set_route("/sw/setup_2.3.exe.minisig?canal=estable", gone);
-    EXPECT_THROW(fetch_installer_signature(url, temp / "other.exe", 10s),
-                 orvane::online::FetchError);
+    EXPECT_THROW(fetch_installer_signature(url, keys->publisher.public_line, stall_limit(10s)),
+                 FetchError);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ request, so a test may change them at any time. A route is a JSON object:
   stall_at         body bytes sent before a stall (0)
   stall_seconds    length of that stall in seconds (0: none)
   cut_after        body bytes sent before the connection is dropped
+  trickle_seconds  the body in pieces of trickle_bytes (1), this many seconds
+                   apart (0: all at once), as a server that is slow but
+                   never stalls; a stall_at still stalls there
   icy_file         ICY mode: an MP3 file streamed in a loop, without end;
                    requests that send "Icy-MetaData: 1" get icy-metaint and
                    a StreamTitle block after every icy_metaint bytes
@@ -188,13 +191,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
         stall_at = int(route.get("stall_at", 0))
         stall = float(route.get("stall_seconds", 0))
         sent = body if cut is None else body[: int(cut)]
-        if stall > 0:
-            self.wfile.write(sent[:stall_at])
+        trickle = float(route.get("trickle_seconds", 0))
+        chunk = int(route.get("trickle_bytes", 1)) if trickle > 0 else max(len(sent), 1)
+        pos = 0
+        stalled = stall <= 0
+        while pos < len(sent) or not stalled:
+            if not stalled and pos >= stall_at:
+                self.wfile.flush()
+                time.sleep(stall)
+                stalled = True
+                continue
+            end = min(pos + chunk, len(sent))
+            if not stalled:
+                end = min(end, stall_at)
+            self.wfile.write(sent[pos:end])
             self.wfile.flush()
-            time.sleep(stall)
-            self.wfile.write(sent[stall_at:])
-        else:
-            self.wfile.write(sent)
+            pos = end
+            if trickle > 0:
+                time.sleep(trickle)
         self.wfile.flush()
         if cut is not None:
             self.dropped = True

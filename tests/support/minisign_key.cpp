@@ -28,9 +28,11 @@ MinisignKey MinisignKey::make(const std::filesystem::path& dir, const std::strin
     return k;
 }
 
-std::string MinisignKey::sign(const std::filesystem::path& file, bool legacy) const {
+std::string MinisignKey::sign(const std::filesystem::path& file, bool legacy,
+                              const std::string& trusted_comment) const {
     run_quiet("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + secret.string() + " -m " +
-              file.string() + " -x " + file.string() + ".minisig");
+              file.string() + " -x " + file.string() + ".minisig" +
+              (trusted_comment.empty() ? "" : " -t '" + trusted_comment + "'"));
     return read_file(file.string() + ".minisig");
 }
 

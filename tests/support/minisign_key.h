@@ -18,8 +18,10 @@ struct MinisignKey {
     static MinisignKey make(const std::filesystem::path& dir, const std::string& name);
 
     // Signs `file` into `file`.minisig and returns that signature; `legacy`
-    // gives the plain Ed25519 form instead of the prehashed one.
-    std::string sign(const std::filesystem::path& file, bool legacy = false) const;
+    // gives the plain Ed25519 form instead of the prehashed one. The trusted
+    // comment is minisign's own (it names the file) unless one is given.
+    std::string sign(const std::filesystem::path& file, bool legacy = false,
+                     const std::string& trusted_comment = "") const;
 };
 
 // The publisher's key pair and a stranger's, in a folder of their own.

@@ -93,7 +93,8 @@ std::string route_json(const Route& r) {
         << ", \"delay_headers\": " << r.delay_headers << ", \"stall_at\": " << r.stall_at
         << ", \"stall_seconds\": " << r.stall_seconds << ", \"icy_file\": " << json_string(r.icy_file)
         << ", \"icy_title\": " << json_string(r.icy_title) << ", \"icy_metaint\": " << r.icy_metaint
-        << ", \"icy_rate\": " << r.icy_rate;
+        << ", \"icy_rate\": " << r.icy_rate << ", \"trickle_seconds\": " << r.trickle_seconds
+        << ", \"trickle_bytes\": " << r.trickle_bytes;
     if (r.cut_after) out << ", \"cut_after\": " << *r.cut_after;
     out << ", \"headers\": {";
     for (std::size_t i = 0; i < r.headers.size(); ++i) {

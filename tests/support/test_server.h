@@ -25,6 +25,8 @@ struct Route {
     std::size_t stall_at = 0;             // body bytes sent before the stall
     double stall_seconds = 0;             // 0: no stall
     std::optional<std::size_t> cut_after; // body bytes sent before the connection drops
+    double trickle_seconds = 0;           // > 0: the body in pieces this far apart
+    std::size_t trickle_bytes = 1;        // of this many bytes
     std::string icy_file;                 // ICY mode: MP3 file streamed in a loop
     std::string icy_title;
     int icy_metaint = 8192;

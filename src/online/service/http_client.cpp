@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <curl/curl.h>
 
@@ -28,7 +29,8 @@ void ensure_curl_global() {
     };
     static const Global global;
     if (global.rc != CURLE_OK) {
-        throw FetchError(std::string("no se pudo iniciar libcurl: ") + curl_easy_strerror(global.rc));
+        throw FetchError(FetchFailure::other,
+                         std::string("no se pudo iniciar libcurl: ") + curl_easy_strerror(global.rc));
     }
 }
 
@@ -41,7 +43,8 @@ template <typename T>
 void set(CURL* handle, CURLoption option, T value) {
     const CURLcode rc = curl_easy_setopt(handle, option, value);
     if (rc != CURLE_OK) {
-        throw FetchError(std::string("no se pudo preparar la petición: ") + curl_easy_strerror(rc));
+        throw FetchError(FetchFailure::other,
+                         std::string("no se pudo preparar la petición: ") + curl_easy_strerror(rc));
     }
 }
 
@@ -55,6 +58,68 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
         if (c != prefix[i]) return false;
     }
     return true;
+}
+
+FetchError status_error(long code) {
+    return FetchError(FetchFailure::http_status,
+                      "el servidor respondió con el estado HTTP " + std::to_string(code));
+}
+
+FetchError too_large_error(std::uint64_t max_bytes) {
+    return FetchError(FetchFailure::too_large, "la respuesta supera el tamaño máximo de " +
+                                                   std::to_string(max_bytes) + " bytes");
+}
+
+// A failed transfer as a Spanish description of its kind, with libcurl's own
+// text after it: that names the host, the port or the certificate's fault.
+FetchError transfer_error(CURLcode rc, const char* detail) {
+    FetchFailure kind = FetchFailure::other;
+    const char* text = "falló la transferencia";
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            kind = FetchFailure::no_connection;
+            text = "no se pudo conectar con el servidor";
+            break;
+        case CURLE_SSL_CONNECT_ERROR:
+            kind = FetchFailure::no_connection;
+            text = "no se pudo establecer una conexión segura con el servidor";
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            kind = FetchFailure::timed_out;
+            text = "se agotó el tiempo de espera del servidor";
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            kind = FetchFailure::untrusted_certificate;
+            text = "el certificado del servidor no es de confianza";
+            break;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+        case CURLE_BAD_CONTENT_ENCODING:
+            kind = FetchFailure::transfer_cut;
+            text = "la transferencia se interrumpió";
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+            kind = FetchFailure::address_not_allowed;
+            text = "la dirección no está permitida";
+            break;
+        case CURLE_TOO_MANY_REDIRECTS:
+            text = "el servidor redirigió la petición demasiadas veces";
+            break;
+        default:
+            break;
+    }
+    const std::string library = detail[0] != '\0' ? detail : curl_easy_strerror(rc);
+    return FetchError(kind, std::string(text) + " (" + library + ")");
 }
 
 // The time-out on each wait for data: from the moment a request goes out,
@@ -83,19 +148,66 @@ private:
     Clock::time_point last_;
 };
 
+// The limit on the whole fetch: a server that sends a byte now and then
+// never trips the stall watch, but it cannot hold a small text for long.
+class Deadline {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit Deadline(std::chrono::milliseconds limit) : limit_(limit), start_(Clock::now()) {}
+
+    bool passed() const { return limit_.count() > 0 && Clock::now() - start_ >= limit_; }
+    std::string describe() const {
+        const auto ms = limit_.count();
+        const std::string amount = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s"
+                                                  : std::to_string(ms) + " ms";
+        return "el servidor no completó la respuesta en " + amount;
+    }
+
+private:
+    std::chrono::milliseconds limit_;
+    Clock::time_point start_;
+};
+
 // One transfer's state, shared with libcurl's callbacks. Headers of interim
 // replies (1xx) and of followed redirects are skipped, so the callers see
 // the final reply only.
 struct Transfer {
-    explicit Transfer(std::chrono::seconds stall_timeout) : watch(stall_timeout) {}
+    explicit Transfer(const FetchLimits& fetch_limits)
+        : limits(fetch_limits), watch(fetch_limits.stall), deadline(fetch_limits.deadline) {}
 
     CURL* handle = nullptr;
     const std::function<void(std::optional<std::uint64_t>)>* on_length = nullptr;
     const std::function<void(std::string_view)>* on_data = nullptr;
     bool block_has_location = false;
     bool in_final_body = false;
+    const FetchLimits& limits;
     StallWatch watch;
+    Deadline deadline;
+    std::uint64_t received = 0;
     std::exception_ptr failure;
+
+    template <typename Error>
+    void fail(Error error) {
+        failure = std::make_exception_ptr(std::move(error));
+    }
+
+    // The limits that hold at any moment; false (with the failure kept)
+    // stops the transfer.
+    bool within_limits() {
+        if (limits.cancel.stop_requested()) {
+            fail(FetchError(FetchFailure::cancelled, "la transferencia se canceló"));
+        } else if (deadline.passed()) {
+            fail(FetchError(FetchFailure::timed_out, deadline.describe()));
+        } else if (watch.stalled()) {
+            fail(FetchError(FetchFailure::timed_out, "el servidor no envió datos en " +
+                                                         std::to_string(watch.limit().count()) +
+                                                         " s"));
+        } else {
+            return true;
+        }
+        return false;
+    }
 
     long status() const {
         long code = 0;
@@ -114,12 +226,16 @@ struct Transfer {
         block_has_location = false;
         if (code < 200 || redirect) return true;
         if (!is_success(code)) {
-            failure = std::make_exception_ptr(
-                FetchError("el servidor respondió con el estado HTTP " + std::to_string(code)));
+            fail(status_error(code));
             return false;
         }
         curl_off_t length = -1;
         curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (limits.max_bytes != 0 && length >= 0 &&
+            static_cast<std::uint64_t>(length) > limits.max_bytes) {
+            fail(too_large_error(limits.max_bytes));
+            return false;
+        }
         in_final_body = true;
         (*on_length)(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
                                  : std::nullopt);
@@ -138,15 +254,7 @@ struct Transfer {
 
     // libcurl calls this at least about once a second, data or not.
     static int on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        auto* transfer = static_cast<Transfer*>(self);
-        if (!transfer->watch.stalled()) return 0;
-        try {
-            throw FetchError("el servidor no envió datos en " +
-                             std::to_string(transfer->watch.limit().count()) + " s");
-        } catch (...) {
-            transfer->failure = std::current_exception();
-        }
-        return 1;
+        return static_cast<Transfer*>(self)->within_limits() ? 0 : 1;
     }
 
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self) {
@@ -164,6 +272,12 @@ struct Transfer {
         auto* transfer = static_cast<Transfer*>(self);
         transfer->watch.activity();
         if (!transfer->in_final_body) return size * count;
+        if (!transfer->within_limits()) return 0;
+        transfer->received += size * count;
+        if (transfer->limits.max_bytes != 0 && transfer->received > transfer->limits.max_bytes) {
+            transfer->fail(too_large_error(transfer->limits.max_bytes));
+            return 0;
+        }
         try {
             (*transfer->on_data)(std::string_view(data, size * count));
             return size * count;
@@ -174,17 +288,21 @@ struct Transfer {
     }
 };
 
-void configure(CURL* handle, const std::string& url, std::chrono::seconds stall_timeout) {
+void configure(CURL* handle, const std::string& url, const FetchLimits& limits) {
     set(handle, CURLOPT_URL, url.c_str());
     set(handle, CURLOPT_NOSIGNAL, 1L);
     set(handle, CURLOPT_FOLLOWLOCATION, 1L);
     set(handle, CURLOPT_MAXREDIRS, 20L);
+    // Once on https, a redirect may not drop to plain http, where anyone on
+    // the way could answer in the server's name.
+    const bool secure = starts_with_nocase(url, "https://");
 #if LIBCURL_VERSION_NUM >= 0x075500
     set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    set(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 #else
     set(handle, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    set(handle, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    set(handle, CURLOPT_REDIR_PROTOCOLS,
+        static_cast<long>(secure ? CURLPROTO_HTTPS : CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -198,26 +316,26 @@ void configure(CURL* handle, const std::string& url, std::chrono::seconds stall_
         set(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
     }
-    set(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(stall_timeout.count()));
+    set(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.stall.count()));
 }
 
 }  // namespace
 
-void download(const std::string& url, std::chrono::seconds stall_timeout,
+void download(const std::string& url, const FetchLimits& limits,
               const std::function<void(std::optional<std::uint64_t>)>& on_length,
               const std::function<void(std::string_view)>& on_data) {
     ensure_curl_global();
     Easy easy(curl_easy_init());
-    if (!easy) throw FetchError("no se pudo crear la petición HTTP");
+    if (!easy) throw FetchError(FetchFailure::other, "no se pudo crear la petición HTTP");
     CURL* handle = easy.get();
 
-    Transfer transfer(stall_timeout);
+    Transfer transfer(limits);
     transfer.handle = handle;
     transfer.on_length = &on_length;
     transfer.on_data = &on_data;
     char error_text[CURL_ERROR_SIZE] = {};
 
-    configure(handle, url, stall_timeout);
+    configure(handle, url, limits);
     set(handle, CURLOPT_ERRORBUFFER, error_text);
     set(handle, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
     set(handle, CURLOPT_HEADERDATA, &transfer);
@@ -234,20 +352,24 @@ void download(const std::string& url, std::chrono::seconds stall_timeout,
     const CURLcode rc = curl_easy_perform(handle);
     if (transfer.failure) std::rethrow_exception(transfer.failure);
     if (rc != CURLE_OK) {
-        throw FetchError(error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(rc));
+        // A stop asked for while libcurl was between callbacks.
+        if (limits.cancel.stop_requested()) {
+            throw FetchError(FetchFailure::cancelled, "la transferencia se canceló");
+        }
+        throw transfer_error(rc, error_text);
     }
     const long code = transfer.status();
-    if (!transfer.in_final_body || !is_success(code)) {
-        throw FetchError("el servidor respondió con el estado HTTP " + std::to_string(code));
-    }
+    if (!transfer.in_final_body || !is_success(code)) throw status_error(code);
 }
 
-std::string fetch_text(const std::string& url, std::chrono::seconds stall_timeout) {
+std::string fetch_text(const std::string& url, const FetchLimits& limits) {
     std::string body;
     download(
-        url, stall_timeout, [](std::optional<std::uint64_t>) {},
+        url, limits, [](std::optional<std::uint64_t>) {},
         [&body](std::string_view block) { body.append(block); });
-    if (!is_valid_utf8(body)) throw FetchError("la respuesta no es texto UTF-8 válido");
+    if (!is_valid_utf8(body)) {
+        throw FetchError(FetchFailure::not_utf8, "la respuesta no es texto UTF-8 válido");
+    }
     return body;
 }
 

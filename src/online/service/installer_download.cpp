@@ -1,22 +1,35 @@
 #include "online/service/installer_download.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "app/fs_text.h"
-#include "online/service/http_client.h"
 #include "online/update_rules.h"
 
 namespace orvane::online {
 
 namespace {
 
+std::string errno_text(int err) { return std::generic_category().message(err); }
+
+#ifdef _WIN32
 std::string random_suffix() {
     std::random_device rd;
     std::uniform_int_distribution<unsigned> nibble(0, 15);
@@ -25,16 +38,31 @@ std::string random_suffix() {
     return out;
 }
 
-std::string errno_text() { return std::strerror(errno); }
+int open_new_file(const std::filesystem::path& path) {
+    // The user's own temporary folder: what lies in it carries the user's
+    // access list, and no other user may enter it.
+    return ::_wopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+}
+int write_some(int fd, const char* data, std::size_t size) {
+    return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+void close_file(int fd) { ::_close(fd); }
+#else
+int open_new_file(const std::filesystem::path& path) {
+    // O_EXCL: a name someone put there first is never opened; O_NOFOLLOW:
+    // nor a link.
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+ssize_t write_some(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+void close_file(int fd) { ::close(fd); }
+#endif
 
 // The installer file, written in whole blocks as the body arrives.
 class BlockWriter {
 public:
-    BlockWriter(const std::string& path, const DownloadProgress& progress,
-                std::int64_t total_length)
-        : path_(path), progress_(progress), total_length_(total_length) {
-        out_.open(to_path(path), std::ios::binary | std::ios::trunc);
-        if (!out_) throw std::runtime_error("no se pudo crear " + path + ": " + errno_text());
+    BlockWriter(InstallerFile& file, const DownloadProgress& progress, std::int64_t total_length)
+        : file_(file), progress_(progress), total_length_(total_length) {
         buffer_.reserve(DOWNLOAD_BLOCK_SIZE);
         progress_(0, DOWNLOAD_BLOCK_SIZE, total_length_);
     }
@@ -51,23 +79,20 @@ public:
 
     void finish() {
         if (!buffer_.empty()) write_block();
-        out_.close();
-        if (!out_) throw std::runtime_error("no se pudo escribir " + path_ + ": " + errno_text());
+        file_.finish();
     }
 
 private:
     void write_block() {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        if (!out_) throw std::runtime_error("no se pudo escribir " + path_ + ": " + errno_text());
+        file_.write(buffer_);
         buffer_.clear();
         ++blocks_;
         progress_(blocks_, DOWNLOAD_BLOCK_SIZE, total_length_);
     }
 
-    std::string path_;
+    InstallerFile& file_;
     const DownloadProgress& progress_;
     std::int64_t total_length_;
-    std::ofstream out_;
     std::string buffer_;
     std::uint64_t blocks_ = 0;
 };
@@ -76,6 +101,7 @@ private:
 
 std::string make_private_folder(const std::string& parent) {
     namespace fs = std::filesystem;
+#ifdef _WIN32
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path dir = to_path(parent) / ("orvane-update-" + random_suffix());
         std::error_code ec;
@@ -88,43 +114,125 @@ std::string make_private_folder(const std::string& parent) {
             }
             continue;
         }
-        // Until now only its owner could write in it; now only its owner can
-        // look in it either.
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-        if (ec) {
-            throw std::runtime_error("no se pudo reservar la carpeta " + from_path(dir) + ": " +
-                                     ec.message());
-        }
         return from_path(dir);
     }
     throw std::runtime_error("no se pudo crear una carpeta nueva en " + parent);
+#else
+    std::string pattern = from_path(to_path(parent) / "orvane-update-XXXXXX");
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+        throw std::runtime_error("no se pudo crear una carpeta en " + parent + ": " +
+                                 errno_text(errno));
+    }
+    return std::string(name.data());
+#endif
 }
 
-std::string download_installer(const std::string& url, const std::string& temp_dir,
-                               const std::string& file_name, const DownloadProgress& progress,
-                               std::chrono::seconds stall_timeout) {
+InstallerFile::InstallerFile(const std::string& temp_dir, const std::string& file_name) {
     // The name comes from the server: it must stay one name inside the new
     // folder (a drive-relative "C:x.exe" would leave it on Windows).
     const std::filesystem::path name = to_path(file_name);
-    if (name.empty() || name.has_root_path() || name != name.filename()) {
+    if (name.empty() || name.has_root_path() || name != name.filename() || name == "." ||
+        name == "..") {
         throw std::runtime_error("el nombre del instalador no es válido: " + file_name);
     }
-    std::string path;
+    folder_ = make_private_folder(temp_dir);
+    path_ = from_path(to_path(folder_) / name);
+    fd_ = open_new_file(to_path(path_));
+    if (fd_ < 0) {
+        const int err = errno;
+        std::error_code ignored;  // the failure to report is the file's
+        std::filesystem::remove(to_path(folder_), ignored);
+        throw std::runtime_error("no se pudo crear " + path_ + ": " + errno_text(err));
+    }
+}
+
+InstallerFile::~InstallerFile() {
+    if (fd_ >= 0) close_file(fd_);
+    if (kept_) return;
+    // Best effort: there is no one left to tell, and the folder is ours.
+    std::error_code ignored;
+    std::filesystem::remove(to_path(path_), ignored);
+    std::filesystem::remove(to_path(folder_), ignored);
+}
+
+void InstallerFile::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto n = fd_ >= 0 ? write_some(fd_, bytes.data(), bytes.size()) : -1;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("no se pudo escribir " + path_ + ": " + errno_text(errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void InstallerFile::finish() {
+#ifdef _WIN32
+    if (fd_ >= 0 && ::_commit(fd_) != 0) {
+        throw std::runtime_error("no se pudo escribir " + path_ + ": " + errno_text(errno));
+    }
+    if (fd_ >= 0) close_file(fd_);
+    fd_ = -1;
+#else
+    if (::fsync(fd_) != 0) {
+        throw std::runtime_error("no se pudo escribir " + path_ + ": " + errno_text(errno));
+    }
+#endif
+}
+
+void InstallerFile::read_all(const std::function<void(std::string_view)>& block) const {
+    std::vector<char> buffer(64 * 1024);
+#ifdef _WIN32
+    const int fd = ::_wopen(to_path(path_).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) throw std::runtime_error("no se pudo leer " + path_ + ": " + errno_text(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::_close(fd); }
+    } closer{fd};
+    for (;;) {
+        const int n = ::_read(fd, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0) throw std::runtime_error("no se pudo leer " + path_ + ": " + errno_text(errno));
+        if (n == 0) return;
+        block(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+#else
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("no se pudo leer " + path_ + ": " + errno_text(errno));
+        }
+        if (n == 0) return;
+        offset += n;
+        block(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+#endif
+}
+
+std::unique_ptr<InstallerFile> download_installer(const std::string& url,
+                                                  const std::string& temp_dir,
+                                                  const std::string& file_name,
+                                                  const DownloadProgress& progress,
+                                                  const FetchLimits& limits) {
+    std::unique_ptr<InstallerFile> file;
     std::optional<BlockWriter> writer;
     download(
-        url, stall_timeout,
+        url, limits,
         [&](std::optional<std::uint64_t> length) {
-            path = from_path(to_path(make_private_folder(temp_dir)) / name);
+            file = std::make_unique<InstallerFile>(temp_dir, file_name);
             const std::int64_t total =
                 length && *length <= static_cast<std::uint64_t>(INT64_MAX)
                     ? static_cast<std::int64_t>(*length)
                     : -1;
-            writer.emplace(path, progress, total);
+            writer.emplace(*file, progress, total);
         },
         [&](std::string_view data) { writer->add(data); });
     if (!writer) throw std::runtime_error("la descarga terminó sin respuesta del servidor");
     writer->finish();
-    return path;
+    return file;
 }
 
 }  // namespace orvane::online

@@ -1,15 +1,15 @@
 // Downloading an installer into a folder of its own in the temporary folder.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "online/service/http_client.h"
 
 namespace orvane::online {
-
-// A download that delivers no byte for this long has failed.
-inline constexpr std::chrono::seconds INSTALLER_STALL_TIMEOUT{60};
 
 // Told once when the installer file has been created (0 blocks) and again
 // after every block written: the blocks written so far, the block size, and
@@ -17,21 +17,60 @@ inline constexpr std::chrono::seconds INSTALLER_STALL_TIMEOUT{60};
 using DownloadProgress =
     std::function<void(std::uint64_t blocks, std::uint64_t block_size, std::int64_t total_length)>;
 
-// Makes a new folder inside `parent` that only this user can enter (mode
-// 0700 where the system has modes), under a fresh random name; never one
-// that already exists, so nobody else can have put anything in it. Throws
-// std::runtime_error with the reason.
+// Makes a new folder inside `parent` that only this user can enter, under a
+// fresh random name: on POSIX systems mkdtemp, which creates it with mode
+// 0700 in one step, so nobody else ever finds it open; never one that
+// already exists. Throws std::runtime_error with the reason.
 std::string make_private_folder(const std::string& parent);
 
-// Fetches `url` (http or https only, redirects followed) and writes the body
-// in blocks of DOWNLOAD_BLOCK_SIZE bytes to `file_name` inside a new private
-// folder in `temp_dir`, made once the reply's head has arrived. Returns the
-// file's full path. A body shorter than announced, an error status, a stall
-// of `stall_timeout` and a file that cannot be written throw
-// std::runtime_error (FetchError for the transfer) with the reason; what was
-// written stays in place.
-std::string download_installer(const std::string& url, const std::string& temp_dir,
-                               const std::string& file_name, const DownloadProgress& progress,
-                               std::chrono::seconds stall_timeout = INSTALLER_STALL_TIMEOUT);
+// The downloaded installer: a file created exclusively (never through a
+// planted name or link) in a private folder of its own, and held open from
+// then on, so that the bytes checked are those written. Until keep() is
+// called, the file and its folder are removed when this goes, which is what
+// a failed or cancelled download leaves: nothing.
+class InstallerFile {
+public:
+    // Makes the folder in `temp_dir` and the file `file_name` in it.
+    InstallerFile(const std::string& temp_dir, const std::string& file_name);
+    ~InstallerFile();
+    InstallerFile(const InstallerFile&) = delete;
+    InstallerFile& operator=(const InstallerFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    const std::string& folder() const { return folder_; }
+
+    void write(std::string_view bytes);
+    // Every byte written is on disk. On Windows the file's own handle is
+    // closed here, so that the system's signature check can hold it with
+    // writes denied until it has been started.
+    void finish();
+    // Hands the whole content to `block`, piece by piece from the start,
+    // read through the handle held since the file was created (on POSIX
+    // systems; on Windows the file is read afresh).
+    void read_all(const std::function<void(std::string_view)>& block) const;
+
+    // The file stays where it is when this goes (it is being started, or a
+    // message tells the user where it lies).
+    void keep() { kept_ = true; }
+
+private:
+    std::string folder_;
+    std::string path_;
+    int fd_ = -1;
+    bool kept_ = false;
+};
+
+// Fetches `url` (http or https only, redirects followed) under `limits` and
+// writes the body in blocks of DOWNLOAD_BLOCK_SIZE bytes to a new
+// InstallerFile named `file_name` in `temp_dir`, made once the reply's head
+// has arrived. A body shorter than announced, an error status, a stall, a
+// body over the cap, a stop through `limits.cancel` and a file that cannot
+// be written throw std::runtime_error (FetchError for the transfer) with the
+// reason, and leave no file or folder behind.
+std::unique_ptr<InstallerFile> download_installer(const std::string& url,
+                                                  const std::string& temp_dir,
+                                                  const std::string& file_name,
+                                                  const DownloadProgress& progress,
+                                                  const FetchLimits& limits);
 
 }  // namespace orvane::online

@@ -2,13 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <sodium.h>
 
-#include "app/fs_text.h"
 #include "online/service/http_client.h"
 #include "online/service/installer_trust.h"
 #include "online/update_rules.h"
@@ -103,68 +100,57 @@ Signature parse_signature(std::string_view text) {
     return sig;
 }
 
-std::ifstream open_installer(const std::string& path) {
-    std::ifstream in(to_path(path), std::ios::binary);
-    if (!in) throw SignatureError("no se pudo abrir el instalador para verificarlo");
-    return in;
-}
-
-std::array<unsigned char, crypto_generichash_BYTES_MAX> blake2b_of_file(const std::string& path) {
-    auto in = open_installer(path);
+// The bytes minisign signs: the whole file, or its BLAKE2b-512 hash.
+std::vector<unsigned char> signed_bytes(const InstallerFile& file, bool prehashed) {
+    std::vector<unsigned char> data;
     crypto_generichash_state state;
-    std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-    crypto_generichash_init(&state, nullptr, 0, hash.size());
-    std::vector<char> buffer(64 * 1024);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = static_cast<unsigned long long>(in.gcount());
-        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
-                                  got);
+    if (prehashed) crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    try {
+        file.read_all([&](std::string_view block) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+            if (prehashed) {
+                crypto_generichash_update(&state, bytes, block.size());
+            } else {
+                data.insert(data.end(), bytes, bytes + block.size());
+            }
+        });
+    } catch (const std::exception& e) {
+        throw SignatureError(std::string("no se pudo leer el instalador para verificarlo: ") +
+                             e.what());
     }
-    if (!in.eof()) throw SignatureError("no se pudo leer el instalador para verificarlo");
-    crypto_generichash_final(&state, hash.data(), hash.size());
-    return hash;
-}
-
-std::vector<unsigned char> whole_file(const std::string& path) {
-    auto in = open_installer(path);
-    std::vector<unsigned char> data{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    if (in.bad()) throw SignatureError("no se pudo leer el instalador para verificarlo");
+    if (prehashed) {
+        data.resize(crypto_generichash_BYTES_MAX);
+        crypto_generichash_final(&state, data.data(), data.size());
+    }
     return data;
-}
-
-std::string read_text_file(const std::string& path) {
-    std::ifstream in(to_path(path), std::ios::binary);
-    if (!in) throw SignatureError("falta la firma del instalador");
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw SignatureError("no se pudo leer la firma del instalador");
-    return text;
 }
 
 }  // namespace
 
-void verify_minisign(const std::string& file_path, std::string_view signature,
-                     std::string_view public_key) {
+bool can_verify_installers() {
+#if defined(_WIN32) || defined(__APPLE__)
+    return !trusted_update_publisher().empty();
+#else
+    const std::string_view key = trusted_update_key();
+    if (key.empty()) return false;
+    try {
+        ensure_sodium();
+        parse_public_key(key);
+        return true;
+    } catch (const SignatureError&) {
+        return false;
+    }
+#endif
+}
+
+CheckedSignature check_minisign(std::string_view signature, std::string_view public_key,
+                                std::string_view offered_name) {
     ensure_sodium();
     const PublicKey key = parse_public_key(public_key);
     const Signature sig = parse_signature(signature);
     if (sig.key_id != key.key_id) {
         throw SignatureError("la firma del instalador es de otra clave que la del editor");
     }
-
-    int rc = 0;
-    if (sig.prehashed) {
-        const auto hash = blake2b_of_file(file_path);
-        rc = crypto_sign_verify_detached(sig.signature.data(), hash.data(), hash.size(),
-                                         key.key.data());
-    } else {
-        const auto data = whole_file(file_path);
-        rc = crypto_sign_verify_detached(sig.signature.data(), data.data(), data.size(),
-                                         key.key.data());
-    }
-    if (rc != 0) throw SignatureError("la firma del instalador no es válida");
-
     // The trusted comment is signed together with the file's signature.
     std::vector<unsigned char> signed_comment(sig.signature.begin(), sig.signature.end());
     signed_comment.insert(signed_comment.end(), sig.trusted_comment.begin(),
@@ -173,41 +159,55 @@ void verify_minisign(const std::string& file_path, std::string_view signature,
                                     signed_comment.size(), key.key.data()) != 0) {
         throw SignatureError("el comentario de confianza de la firma no es válido");
     }
+    const auto file = trusted_comment_file(sig.trusted_comment);
+    if (!file) {
+        throw SignatureError("la firma del instalador no nombra el archivo ofrecido (" +
+                             std::string(offered_name) + ")");
+    }
+    if (*file != offered_name) {
+        throw SignatureError("la firma del instalador es de otro archivo (" + *file +
+                             ") que el ofrecido (" + std::string(offered_name) + ")");
+    }
+    CheckedSignature checked;
+    static_assert(sizeof checked.signature == crypto_sign_BYTES);
+    static_assert(sizeof checked.public_key == crypto_sign_PUBLICKEYBYTES);
+    checked.prehashed = sig.prehashed;
+    checked.signature = sig.signature;
+    checked.public_key = key.key;
+    return checked;
 }
 
-std::string signature_file_path(const std::string& installer_path) {
-    return installer_path + ".minisig";
+void verify_minisign(const InstallerFile& file, const CheckedSignature& signature) {
+    ensure_sodium();
+    const auto data = signed_bytes(file, signature.prehashed);
+    if (crypto_sign_verify_detached(signature.signature.data(), data.data(), data.size(),
+                                    signature.public_key.data()) != 0) {
+        throw SignatureError("la firma del instalador no es válida");
+    }
 }
 
-void fetch_installer_signature(const std::string& url, const std::string& installer_path,
-                               std::chrono::seconds stall_timeout) {
-    const std::string text = fetch_text(signature_address(url), stall_timeout);
-    const std::string path = signature_file_path(installer_path);
-    std::ofstream out(to_path(path), std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw SignatureError("no se pudo guardar la firma del instalador en " + path);
-}
-
-void verify_signed_installer(const std::string& installer_path, std::string_view public_key) {
+CheckedSignature fetch_installer_signature(const std::string& url, std::string_view public_key,
+                                           const FetchLimits& limits) {
     if (public_key.empty()) {
         throw SignatureError(
             "esta versión del programa no tiene clave para verificar instaladores");
     }
-    verify_minisign(installer_path, read_text_file(signature_file_path(installer_path)),
-                    public_key);
+    const std::string text = fetch_text(signature_address(url), limits);
+    return check_minisign(text, public_key, offered_file_name(url));
 }
 
-std::shared_ptr<void> verify_installer(const std::string& file_path) {
+std::shared_ptr<void> verify_installer(const PendingInstaller& installer) {
+    if (!installer.file) throw SignatureError("no hay instalador que verificar");
 #if defined(_WIN32) || defined(__APPLE__)
     const std::string publisher(trusted_update_publisher());
     if (publisher.empty()) {
         throw SignatureError(
             "esta versión del programa no tiene editor de confianza para verificar instaladores");
     }
-    return platform::verify_code_signature(file_path, publisher);
+    return platform::verify_code_signature(installer.file->path(), publisher);
 #else
-    verify_signed_installer(file_path, trusted_update_key());
+    if (!installer.signature) throw SignatureError("falta la firma del instalador");
+    verify_minisign(*installer.file, *installer.signature);
     return nullptr;
 #endif
 }

@@ -1,14 +1,18 @@
 // Checking a downloaded installer before anything runs it. Linux has no
 // system facility for signed executables, so there the installer comes with
-// a detached minisign signature; Windows and macOS use their own code
-// signatures (platform.h).
+// a detached minisign signature, fetched and checked before the installer
+// itself; Windows and macOS use their own code signatures (platform.h).
 #pragma once
 
-#include <chrono>
+#include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "online/service/http_client.h"
+#include "online/service/installer_download.h"
 
 namespace orvane::online {
 
@@ -23,34 +27,53 @@ inline constexpr bool USES_DETACHED_SIGNATURE = false;
 inline constexpr bool USES_DETACHED_SIGNATURE = true;
 #endif
 
-// Checks `file_path` against a minisign signature (the whole text of a
-// ".minisig" file) and a minisign public key (its base64 line). Both the
-// plain Ed25519 form ("Ed") and the BLAKE2b-prehashed one ("ED") are
-// accepted; the trusted comment's global signature must hold as well.
-// Throws SignatureError with the reason.
-void verify_minisign(const std::string& file_path, std::string_view signature,
-                     std::string_view public_key);
+// True when this build holds a publisher identity to check installers
+// against (installer_trust.h). A build without one never offers a download,
+// since no installer could ever be started.
+bool can_verify_installers();
 
-// Where the detached signature of a downloaded installer is kept: beside it,
-// with ".minisig" added to its name.
-std::string signature_file_path(const std::string& installer_path);
+// A minisign signature whose form, key and trusted comment have been
+// checked; what is left is to check the installer's bytes against it.
+struct CheckedSignature {
+    bool prehashed = false;
+    std::array<unsigned char, 64> signature{};
+    std::array<unsigned char, 32> public_key{};
+};
 
-// Fetches the detached signature of the installer downloaded from `url`
-// (signature_address) and keeps it at signature_file_path(installer_path).
-// Throws FetchError, or SignatureError when it cannot be written.
-void fetch_installer_signature(const std::string& url, const std::string& installer_path,
-                               std::chrono::seconds stall_timeout);
+// Checks a minisign signature (the whole text of a ".minisig" file) against
+// a minisign public key (its base64 line) before any installer byte is
+// fetched: its form, its key identifier, the global signature over its
+// trusted comment, and that comment's "file:" field, which must be
+// `offered_name` (offered_file_name of the address offered), so that a
+// validly signed installer of another version cannot pass for this one.
+// Both the plain Ed25519 form ("Ed") and the BLAKE2b-prehashed one ("ED")
+// are accepted. Throws SignatureError with the reason.
+CheckedSignature check_minisign(std::string_view signature, std::string_view public_key,
+                                std::string_view offered_name);
 
-// Checks an installer against its kept detached signature and `public_key`.
-// An empty key rejects it. Throws SignatureError with the reason.
-void verify_signed_installer(const std::string& installer_path, std::string_view public_key);
+// Checks the bytes of `file` (read through the handle it holds) against
+// `signature`. Throws SignatureError with the reason.
+void verify_minisign(const InstallerFile& file, const CheckedSignature& signature);
 
-// Checks the installer at `file_path` against the publisher this build
-// trusts (installer_trust.h): on Linux its kept detached signature, on
-// Windows and macOS the system's code-signature check. A build without a
-// trusted publisher rejects every installer. Throws SignatureError (or the
-// platform's SystemError) with the reason. Keep the result until the
-// installer has been started: on Windows it holds the file against writers.
-std::shared_ptr<void> verify_installer(const std::string& file_path);
+// Fetches the detached signature of the installer offered at `url`
+// (signature_address) and checks it with check_minisign against
+// `public_key` and the address's file name. Throws FetchError or
+// SignatureError.
+CheckedSignature fetch_installer_signature(const std::string& url, std::string_view public_key,
+                                           const FetchLimits& limits);
+
+// A downloaded installer waiting to be checked and started.
+struct PendingInstaller {
+    std::unique_ptr<InstallerFile> file;
+    std::optional<CheckedSignature> signature;  // where USES_DETACHED_SIGNATURE
+};
+
+// Checks the pending installer against the publisher this build trusts: on
+// Linux its bytes against the signature checked before the download, on
+// Windows and macOS the system's code-signature check of its file. Throws
+// SignatureError (or the platform's SystemError) with the reason. Keep the
+// result until the installer has been started: on Windows it holds the file
+// against writers.
+std::shared_ptr<void> verify_installer(const PendingInstaller& installer);
 
 }  // namespace orvane::online

@@ -19,8 +19,6 @@ namespace orvane::online {
 
 namespace {
 
-constexpr std::chrono::seconds notice_timeout{15};
-
 [[noreturn]] void throw_file_error(const char* what, const std::string& path, int err) {
     throw std::runtime_error(std::string(what) + " " + path + ": " +
                              std::generic_category().message(err));
@@ -62,7 +60,7 @@ void report(const std::exception& e) {
 
 void notice_attempt(const NoticePoller& poller) {
     try {
-        const std::string body = fetch_text(poller.url, notice_timeout);
+        const std::string body = fetch_text(poller.url, poller.limits);
         std::optional<std::string> notice =
             notice_to_show(body, [&] { return read_stored_copy(poller.notice_file); });
         if (!notice) return;

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "online/notice_rules.h"
+#include "online/service/fetch_limits.h"
 
 namespace orvane::online {
 
 struct NoticePoller {
     std::string notice_file;  // full path of "last_notice.txt"
     std::string url;          // the notice resource
+    FetchLimits limits = fetch_limits(Resource::notice);
     // Receives each new notice on the poller's thread; the GUI posts it on.
     std::function<void(std::string)> post;
     // Rest after each attempt, counted from its end.

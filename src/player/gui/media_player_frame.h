@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class TalvikPlaylist;
 
 namespace orvane::radio {
 struct Station;
+}
+namespace orvane::online {
+struct PendingInstaller;
 }
 
 class MediaPlayerFrame : public wxFrame {
@@ -95,10 +99,15 @@ public:
     void OnUpdateManual();
     void PromptUpdate(const std::string& version, const std::string& url);
     void StartDownload(const std::string& url, const std::string& filename);
-    wxProgressDialog* ShowProgressDialog();
+    // `cancel` is asked to stop when the user cancels the download.
+    wxProgressDialog* ShowProgressDialog(std::stop_source cancel = {});
     void UpdateProgress(int percent);
-    void FinalizeInstallation(const std::string& file_path);
+    // `installer` is the download that left the file at `file_path`; only a
+    // download's own installer can pass the check and be started.
+    void FinalizeInstallation(const std::string& file_path,
+                              std::shared_ptr<orvane::online::PendingInstaller> installer = {});
     void OnDownloadFailed(const std::string& error_msg);
+    void OnDownloadCancelled();
 
     // ---- notices -----------------------------------------------------------
     void StartNoticeScanner();

@@ -1,6 +1,5 @@
 #include "radio/gui/public_radio_dialog.h"
 
-#include <chrono>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -12,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include "app/constants.h"
+#include "online/service/fetch_limits.h"
 #include "online/service/http_client.h"
 #include "player/gui/media_player_frame.h"
 #include "radio/gui/station_name_list.h"
@@ -32,7 +32,8 @@ void fetch_radios(const MediaPlayerFrame::GuiPoster& post, wxProgressDialog* pro
     bool failed = false;
     try {
         stations = orvane::radio::parse_public_list(
-            orvane::online::fetch_text(orvane::PUBLIC_RADIOS_URL(), std::chrono::seconds(15)));
+            orvane::online::fetch_text(orvane::PUBLIC_RADIOS_URL(),
+                                       orvane::online::fetch_limits(orvane::online::Resource::public_list)));
     } catch (const std::exception& e) {
         failed = true;
         error_msg = e.what();
