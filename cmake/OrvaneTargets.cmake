@@ -77,8 +77,23 @@ if(ORVANE_GUI)
         target_link_libraries(orvane_gui PUBLIC PkgConfig::GTK3 PkgConfig::X11)
     endif()
 
-    add_executable(orvane-media-player src/app/gui/main.cpp)
-    target_link_libraries(orvane-media-player PRIVATE orvane_gui)
+    # The launcher (src/app/front): the start-up sequence, the instance
+    # probe and the hand-off, linked without any GUI library so a second
+    # launch never loads one. On Windows one executable holds the GUI too.
+    add_executable(orvane-media-player src/app/front/main.cpp)
+    if(WIN32)
+        target_compile_definitions(orvane-media-player PRIVATE ORVANE_GUI_IN_EXE)
+        target_link_libraries(orvane-media-player PRIVATE orvane_gui)
+    else()
+        # The GUI program the launcher becomes on a first launch, beside it.
+        add_executable(orvane-media-player-gui src/app/gui/main.cpp)
+        target_link_libraries(orvane-media-player-gui PRIVATE orvane_gui)
+        target_link_libraries(orvane-media-player PRIVATE orvane_services)
+        # The services' libraries (HTTP, signatures, ICU) are not needed by
+        # the hand-off: only what it calls is loaded.
+        target_link_options(orvane-media-player PRIVATE LINKER:--as-needed)
+        add_dependencies(orvane-media-player orvane-media-player-gui)
+    endif()
 endif()
 
 if(ORVANE_TESTS)

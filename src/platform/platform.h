@@ -67,6 +67,16 @@ std::optional<std::string> engine_plugin_dir(const std::string& exe_dir);
 // (X11 under a Wayland session); called before the toolkit starts.
 void prepare_gui_backend();
 
+#ifndef _WIN32
+// The launcher's seam to the GUI program (Linux, macOS): replaces this
+// process by the program at `path`, keeping the process id, the
+// environment and the working directory, with `argv0` as its argv[0] and
+// `args` after it. Returns only by throwing SystemError. (Windows links
+// the GUI into the one executable and calls it directly.)
+[[noreturn]] void exec_program(const std::string& path, const std::string& argv0,
+                               const std::vector<std::string>& args);
+#endif
+
 // ---- files -----------------------------------------------------------------
 
 // What stopped a file operation, where the caller has another way to try.

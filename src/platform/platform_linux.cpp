@@ -127,6 +127,16 @@ void prepare_gui_backend() {
     if (get_env("WAYLAND_DISPLAY")) ::setenv("GDK_BACKEND", "x11", 1);
 }
 
+void exec_program(const std::string& path, const std::string& argv0,
+                  const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(argv0.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(path.c_str(), argv.data());
+    throw SystemError(path + ": " + std::strerror(errno));
+}
+
 void flush_file_to_disk(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw_errno(path);

@@ -4,6 +4,8 @@
 box when the engine cannot be loaded."""
 
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -34,6 +36,47 @@ class Startup(unittest.TestCase):
         status, out = desktop.finish(proc)
         self.assertEqual(status, 0, out)
         self.assertTrue(os.path.isdir(os.path.join(self.home.name, "Orvane Media Player")))
+
+    def test_arguments_reach_the_window_untouched_by_the_toolkit(self):
+        # A Latin-1 file name, and a name that the toolkit would take for
+        # one of its own options: each plays as the file it names, with no box before
+        # the window.
+        cases = [
+            (b"caf\xe9.wav", "caf.wav"),
+            (b"--display=ninguna.wav", "--display=ninguna.wav"),
+        ]
+        folder = os.path.join(self.home.name, "musica")
+        os.mkdir(folder)
+        for raw, shown in cases:
+            with self.subTest(name=raw):
+                shutil.copy(os.path.join(MEDIA, "tone1.wav"), os.path.join(os.fsencode(folder), raw))
+                proc = subprocess.Popen([os.environ["ORVANE_EXE"], raw], cwd=folder, env=self.env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                title = "Orvane Media Player - " + shown
+                found = desktop.wait_for(lambda: title in desktop.window_titles(proc.pid), 30)
+                titles = desktop.window_titles(proc.pid)
+                if found:
+                    desktop.close_window(title, proc.pid)
+                try:
+                    out, _ = proc.communicate(timeout=15)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    out, _ = proc.communicate()
+                text = out.decode("utf-8", "replace")
+                self.assertTrue(found, "no window %r (saw %r); output:\n%s" % (title, titles, text))
+                self.assertEqual(titles, [title])
+                self.assertEqual(proc.returncode, 0, text)
+                self.assertNotIn("Unicode", text)
+
+    @unittest.skipUnless(shutil.which("ldd"), "needs ldd")
+    def test_launcher_loads_no_gui_library(self):
+        # A second launch ends in the launcher: it must not pay for the
+        # toolkit it never uses.
+        libs = subprocess.run(["ldd", os.environ["ORVANE_EXE"]], capture_output=True,
+                              text=True).stdout
+        gui = [line.strip() for line in libs.splitlines()
+               if any(name in line for name in ("libwx_", "libgtk", "libgdk", "libX11", "libcurl"))]
+        self.assertEqual(gui, [])
 
     def test_missing_engine_shows_the_box_and_ends_with_one(self):
         env = dict(self.env, ORVANE_LIBVLC="/nonexistent/libvlc.so.5")

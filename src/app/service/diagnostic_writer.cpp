@@ -152,6 +152,8 @@ void drain_at_exit() {
 
 }  // namespace
 
+void drain_diagnostic_writer() { drain_at_exit(); }
+
 void start_diagnostic_writer() {
     static std::once_flag once;
     std::call_once(once, [] {

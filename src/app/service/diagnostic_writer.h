@@ -20,4 +20,8 @@ namespace orvane::app {
 // Calling it again does nothing.
 void start_diagnostic_writer();
 
+// Gives the queued lines the same short while as at exit to be written; for
+// a process about to replace its image (exit handlers do not run then).
+void drain_diagnostic_writer();
+
 }  // namespace orvane::app

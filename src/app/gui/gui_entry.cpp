@@ -1,0 +1,75 @@
+#include "app/gui/gui_entry.h"
+
+#include <optional>
+#include <utility>
+
+#include <wx/app.h>
+
+#include "platform/platform.h"
+#include "player/gui/media_player_frame.h"
+
+#ifdef __WXGTK__
+#include <cstdlib>
+#endif
+
+namespace orvane::app {
+
+namespace {
+
+#ifdef __WXGTK__
+// GTK opens OpenGL when it starts only to choose its visuals; the program
+// draws nothing with it, and with Mesa that loads the driver (and LLVM
+// with it, tens of megabytes). Asked off for the toolkit's start, and the
+// variable put back afterwards so the programs we start see what we were
+// given.
+class ToolkitWithoutOpenGl {
+public:
+    ToolkitWithoutOpenGl() : before_(platform::get_env("GDK_GL")) {
+        if (!before_) ::setenv("GDK_GL", "disable", 1);
+    }
+    void started() {
+        if (!before_) ::unsetenv("GDK_GL");
+    }
+
+private:
+    std::optional<std::string> before_;
+};
+#else
+struct ToolkitWithoutOpenGl {
+    void started() {}
+};
+#endif
+
+class OrvaneApp : public wxApp {
+public:
+    OrvaneApp(std::vector<std::string> args_absolute, ToolkitWithoutOpenGl& toolkit)
+        : args_(std::move(args_absolute)), toolkit_(toolkit) {}
+
+    bool OnInit() override {
+        toolkit_.started();
+        auto* frame = new MediaPlayerFrame(args_);
+        frame->Show();
+        // Playback starts once the window is up, after its first drawing.
+        frame->CallAfter([frame] { frame->LoadCommandLine(); });
+        return true;
+    }
+
+private:
+    std::vector<std::string> args_;
+    ToolkitWithoutOpenGl& toolkit_;
+};
+
+}  // namespace
+
+int run_gui(const std::string& argv0, std::vector<std::string> args_absolute) {
+    platform::prepare_gui_backend();
+    ToolkitWithoutOpenGl toolkit;
+    std::string name = argv0;
+    char* toolkit_argv[] = {name.data(), nullptr};
+    int toolkit_argc = 1;
+    wxApp::SetInstance(new OrvaneApp(std::move(args_absolute), toolkit));
+    wxEntry(toolkit_argc, toolkit_argv);
+    return 0;
+}
+
+}  // namespace orvane::app
