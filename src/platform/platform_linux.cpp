@@ -19,6 +19,7 @@
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -174,7 +175,12 @@ void open_with_default_app(const std::string& path) {
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // A new session so the opener outlives us and never shares our terminal.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    // SIGPIPE back to its default: we ignore it for ourselves only.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
     const int rc = ::posix_spawnp(&child, "xdg-open", nullptr, &attr,
                                   const_cast<char* const*>(argv), environ);
     posix_spawnattr_destroy(&attr);
