@@ -2,7 +2,7 @@
 BUILD ?= build
 ARGS ?=
 
-.PHONY: deps build run test bench fuzz-long screenshot clean
+.PHONY: deps build run test package bench fuzz-long screenshot clean
 
 deps:
 	scripts/install-deps.sh
@@ -17,6 +17,10 @@ run: build
 
 test:
 	BUILD=$(BUILD) scripts/run-tests.sh
+
+# The Debian package: $(BUILD)/orvane-media-player_<version>_<arch>.deb
+package: build
+	cmake --build $(BUILD) --target package
 
 bench: build
 	scripts/run-bench.sh $(BUILD)

@@ -13,6 +13,11 @@ set(ORVANE_RELEASE_DATE 2026-12-21)
 set(ORVANE_RELEASE_DATE_RFC2822 "Mon, 21 Dec 2026 00:00:00 +0000")
 
 install(TARGETS orvane-media-player RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The GUI program the launcher becomes, in the private folder where the
+# launcher looks for it (bin/../lib/orvane-media-player).
+if(TARGET orvane-media-player-gui)
+    install(TARGETS orvane-media-player-gui RUNTIME DESTINATION lib/orvane-media-player)
+endif()
 add_subdirectory(data)
 
 set(CPACK_GENERATOR DEB)
