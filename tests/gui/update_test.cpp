@@ -483,7 +483,7 @@ TEST_F(UpdateCheck, FailedDownloadClosesTheDialogSaysWhyAndLeavesNothing) {
         {"no length, longer than the cap", named("/sw/setup_2.3.exe"), endless,
          "la respuesta supera el tamaño máximo de 1048576 bytes"},
         // Taken whole as the address, which no server can serve.
-        {"two lines", "2.3\n" + named("/sw/setup_2.3.exe"), cut, ""},
+        {"two lines", "2.3\n" + named("/sw/setup_2.3.exe"), cut, "la dirección no es válida ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

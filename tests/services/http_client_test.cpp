@@ -290,6 +290,8 @@ TEST_F(HttpClientTest, EachFailureKindHasASpanishDescription) {
          "la dirección no está permitida (", true},
         {"ftp://127.0.0.1:21/x", FetchFailure::address_not_allowed,
          "la dirección no está permitida (", true},
+        {"2.3\n" + server.url("/x"), FetchFailure::address_not_allowed,
+         "la dirección no es válida (", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

@@ -290,11 +290,21 @@ TEST_F(UpdateServiceTest, VerificationReadsTheFileItHolds) {
     const std::string content = random_bytes(20000);
     const auto sig = check_minisign(signed_as(content, "setup_2.3.exe"),
                                     keys->publisher.public_line, "setup_2.3.exe");
-    const auto file = installer_with(content);
-    // Whatever now lies at the path, the bytes written are the ones checked.
+    auto file = installer_with(content);
+    orvane::online::PendingInstaller pending{std::move(file), sig};
+    EXPECT_NO_THROW(orvane::online::verify_installer(pending));
+    // Whatever now lies at the path, the bytes written are the ones checked;
+    // but the path no longer leads to them, so they are not started.
     write_file(temp / "other", "otro instalador");
-    fs::rename(temp / "other", file->path());
-    EXPECT_NO_THROW(verify_minisign(*file, sig));
+    fs::rename(temp / "other", pending.file->path());
+    EXPECT_NO_THROW(verify_minisign(*pending.file, sig));
+    try {
+        orvane::online::verify_installer(pending);
+        ADD_FAILURE() << "a swapped installer passed";
+    } catch (const SignatureError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "el instalador ya no es el archivo descargado en " + pending.file->path());
+    }
 
     const auto changed = installer_with(content + "x", "b.exe");
     EXPECT_THROW(verify_minisign(*changed, sig), SignatureError);

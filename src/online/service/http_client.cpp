@@ -108,9 +108,12 @@ FetchError transfer_error(CURLcode rc, const char* detail) {
             text = "la transferencia se interrumpió";
             break;
         case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT:
             kind = FetchFailure::address_not_allowed;
             text = "la dirección no está permitida";
+            break;
+        case CURLE_URL_MALFORMAT:
+            kind = FetchFailure::address_not_allowed;
+            text = "la dirección no es válida";
             break;
         case CURLE_TOO_MANY_REDIRECTS:
             text = "el servidor redirigió la petición demasiadas veces";

@@ -212,6 +212,17 @@ void InstallerFile::read_all(const std::function<void(std::string_view)>& block)
 #endif
 }
 
+void InstallerFile::check_still_in_place() const {
+#ifndef _WIN32
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd_, &held) != 0 || ::lstat(path_.c_str(), &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        throw std::runtime_error("el instalador ya no es el archivo descargado en " + path_);
+    }
+#endif
+}
+
 std::unique_ptr<InstallerFile> download_installer(const std::string& url,
                                                   const std::string& temp_dir,
                                                   const std::string& file_name,

@@ -49,6 +49,10 @@ public:
     // systems; on Windows the file is read afresh).
     void read_all(const std::function<void(std::string_view)>& block) const;
 
+    // Throws std::runtime_error unless the path still names the file this
+    // holds (POSIX systems; on Windows the check of its signature holds it).
+    void check_still_in_place() const;
+
     // The file stays where it is when this goes (it is being started, or a
     // message tells the user where it lies).
     void keep() { kept_ = true; }

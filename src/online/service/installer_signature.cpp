@@ -208,6 +208,12 @@ std::shared_ptr<void> verify_installer(const PendingInstaller& installer) {
 #else
     if (!installer.signature) throw SignatureError("falta la firma del instalador");
     verify_minisign(*installer.file, *installer.signature);
+    // The opener is given the path: it must still lead to the bytes checked.
+    try {
+        installer.file->check_still_in_place();
+    } catch (const std::runtime_error& e) {
+        throw SignatureError(e.what());
+    }
     return nullptr;
 #endif
 }
