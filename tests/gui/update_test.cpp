@@ -202,6 +202,20 @@ protected:
         }, 30s);
     }
 
+    // Asks by hand, answers Yes to the prompt and OK to the box that ends
+    // the download, and gives the boxes shown.
+    std::vector<Shown> accept_offer() {
+        std::vector<Shown> log;
+        wxTEST_DIALOG(
+            {
+                frame->OnUpdateManual();
+                run_watching([&] { return log.size() >= 2; });
+                run_for(200ms);
+            },
+            box(log, wxID_YES), box(log, wxID_OK), box(log, wxID_OK).Optional());
+        return log;
+    }
+
     std::vector<std::string> opened() const {
         std::istringstream in(read_file(bin.path() / "opened"));
         std::vector<std::string> out;
@@ -409,14 +423,7 @@ TEST_F(UpdateCheck, UnverifiedInstallerIsNotStarted) {
         const std::string path = std::string("/sw/") + c.name[0] + "/setup_2.3.exe";
         serve_installer(path, content, content, c.key, true, c.signed_name);
         offer(named(path));
-        std::vector<Shown> log;
-        wxTEST_DIALOG(
-            {
-                frame->OnUpdateManual();
-                run_until([&] { return log.size() >= 2; }, 30s);
-                run_for(200ms);
-            },
-            box(log, wxID_YES), box(log, wxID_OK), box(log, wxID_OK).Optional());
+        const std::vector<Shown> log = accept_offer();
 
         ASSERT_EQ(log.size(), 2u);
         EXPECT_EQ(log[1].caption, "Error de Actualización");
@@ -435,14 +442,7 @@ TEST_F(UpdateCheck, UnverifiedInstallerIsNotStarted) {
     const std::string path = "/sw/t/setup_2.3.exe?canal=1";
     serve_installer(path, tampered, content);
     offer(named(path));
-    std::vector<Shown> log;
-    wxTEST_DIALOG(
-        {
-            frame->OnUpdateManual();
-            run_until([&] { return log.size() >= 2; }, 30s);
-            run_for(200ms);
-        },
-        box(log, wxID_YES), box(log, wxID_OK), box(log, wxID_OK).Optional());
+    const std::vector<Shown> log = accept_offer();
 
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].caption, "Error");
@@ -490,15 +490,8 @@ TEST_F(UpdateCheck, FailedDownloadClosesTheDialogSaysWhyAndLeavesNothing) {
         serve_installer("/sw/setup_2.3.exe", c.installer.body, c.installer.body);
         server.set_route("/sw/setup_2.3.exe", c.installer);
         offer(c.descriptor);
-        std::vector<Shown> log;
         bar.clear();
-        wxTEST_DIALOG(
-            {
-                frame->OnUpdateManual();
-                run_watching([&] { return log.size() >= 2; });
-                run_for(200ms);
-            },
-            box(log, wxID_YES), box(log, wxID_OK), box(log, wxID_OK).Optional());
+        const std::vector<Shown> log = accept_offer();
 
         ASSERT_EQ(log.size(), 2u);
         EXPECT_EQ(log[1].caption, "Error de Actualización");

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "online/service/http_client.h"
 #include "online/service/installer_download.h"
 #include "online/service/installer_signature.h"
+#include "support/child_process.h"
 #include "support/minisign_key.h"
 #include "support/test_files.h"
 #include "support/test_server.h"
@@ -67,36 +66,6 @@ std::vector<std::string> entries(const fs::path& dir) {
         out.push_back(fs::relative(e.path(), dir).string());
     }
     return out;
-}
-
-// Runs `body` in a child process as the user "nobody" and returns what it
-// gives, or why it could not run.
-std::string as_other_user(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string out;
-        const passwd* pw = ::getpwnam("nobody");
-        if (::geteuid() != 0 || !pw) {
-            out = "skip: cannot become another user";
-        } else if (::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0) {
-            out = "skip: setuid to nobody refused";
-        } else {
-            out = body();
-        }
-        const ssize_t n = ::write(fds[1], out.data(), out.size());
-        ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::string got;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return got;
 }
 
 class UpdateServiceTest : public ::testing::Test {
@@ -268,14 +237,15 @@ TEST_F(UpdateServiceTest, TheFolderIsPrivateFromItsCreationAndTheFileIsNew) {
 
     // Another user can neither look in, add to, nor write the installer.
     fs::permissions(temp.path(), fs::perms::all | fs::perms::sticky_bit);
-    const std::string result = as_other_user([&]() -> std::string {
+    const std::string result = orvane::test::in_child([&]() -> std::string {
+        if (auto why = orvane::test::become_nobody(); !why.empty()) return why;
         std::string got;
         got += ::open(file->path().c_str(), O_WRONLY) < 0 ? "w" : "W";
         got += ::open((file->folder() + "/x").c_str(), O_WRONLY | O_CREAT, 0644) < 0 ? "c" : "C";
         got += ::rename(file->folder().c_str(), (temp / "moved").c_str()) != 0 ? "r" : "R";
         return got;
     });
-    if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << result.substr(6);
+    if (orvane::test::skipped(result)) GTEST_SKIP() << result;
     EXPECT_EQ(result, "wcr");
 
     // A name already taken is never opened, nor made new inside a folder
