@@ -68,7 +68,9 @@ def main():
         server.set_route("/software/talvik-updater.txt",
                          body="https://localhost:%d%s\n" % (server.port, PATH))
         server.set_route("/software/nota.txt", body="")
-        os.environ.update(ORVANE_SERVER_BASE=server.base,
+        # By name here too: the server's certificate names both, but
+        # Schannel under Wine matches only names.
+        os.environ.update(ORVANE_SERVER_BASE="https://localhost:%d" % server.port,
                           ORVANE_CA_FILE=windows_path(test_ca_file()))
 
         with Prefix(os.path.join(work, "prefix")) as prefix:
