@@ -11,6 +11,18 @@ using namespace orvane::app;
 
 namespace {
 
+// True when some non-empty piece between bars is not a path a launch sends.
+bool has_foreign_piece(std::string_view text) {
+    for (std::size_t start = 0;;) {
+        const std::size_t bar = text.find(HANDOFF_SEPARATOR, start);
+        const std::string_view piece =
+            text.substr(start, bar == std::string_view::npos ? bar : bar - start);
+        if (!piece.empty() && !is_sent_path(piece)) return true;
+        if (bar == std::string_view::npos) return false;
+        start = bar + 1;
+    }
+}
+
 // What the receiver does with the bytes of one connection.
 void check_received(std::string_view bytes) {
     const std::string_view received = bytes.substr(0, HANDOFF_MAX_BYTES);
@@ -18,10 +30,10 @@ void check_received(std::string_view bytes) {
     try {
         paths = decode_handoff_message(received);
     } catch (const HandoffError&) {
-        FUZZ_CHECK(!orvane::is_valid_utf8(received));
+        FUZZ_CHECK(!orvane::is_valid_utf8(received) || has_foreign_piece(received));
         return;
     }
-    FUZZ_CHECK(orvane::is_valid_utf8(received));
+    FUZZ_CHECK(orvane::is_valid_utf8(received) && !has_foreign_piece(received));
     if (received.empty()) {
         FUZZ_CHECK(paths.empty());
         return;
@@ -56,6 +68,16 @@ void check_sent(std::string_view bytes) {
     const auto message = build_handoff_message(args);
     FUZZ_CHECK(message.has_value() == all_utf8);
     if (!message) return;
+    if (has_foreign_piece(*message)) {
+        bool refused = false;
+        try {
+            decode_handoff_message(*message);
+        } catch (const HandoffError&) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused);
+        return;
+    }
     // The running instance gets exactly the launch's paths back; a single
     // empty path is the one list the format cannot tell from no paths.
     const auto decoded = decode_handoff_message(*message);

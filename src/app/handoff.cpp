@@ -14,18 +14,28 @@ std::optional<std::string> build_handoff_message(const std::vector<std::string>&
     return message;
 }
 
-std::vector<std::string> decode_handoff_message(std::string_view received) {
+bool is_sent_path(std::string_view piece, PathStyle style) {
+    if (style == PathStyle::Posix) return !piece.empty() && piece[0] == '/';
+    const auto sep = [&](std::size_t i) { return is_path_separator(piece[i], style); };
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (piece.size() >= 3 && letter(piece[0]) && piece[1] == ':' && sep(2)) return true;
+    return piece.size() >= 2 && sep(0) && sep(1);
+}
+
+std::vector<std::string> decode_handoff_message(std::string_view received, PathStyle style) {
     if (!is_valid_utf8(received)) throw HandoffError("el mensaje recibido no es UTF-8 válido");
     std::vector<std::string> paths;
     if (received.empty()) return paths;
     std::size_t start = 0;
     for (;;) {
         const std::size_t bar = received.find(HANDOFF_SEPARATOR, start);
-        if (bar == std::string_view::npos) {
-            paths.emplace_back(received.substr(start));
-            return paths;
+        const std::size_t end = bar == std::string_view::npos ? received.size() : bar;
+        const std::string_view piece = received.substr(start, end - start);
+        if (!piece.empty() && !is_sent_path(piece, style)) {
+            throw HandoffError("el mensaje recibido no es una entrega: una parte no es una ruta absoluta");
         }
-        paths.emplace_back(received.substr(start, bar - start));
+        paths.emplace_back(piece);
+        if (bar == std::string_view::npos) return paths;
         start = bar + 1;
     }
 }

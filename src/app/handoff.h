@@ -9,13 +9,21 @@
 #include <string_view>
 #include <vector>
 
+#include "app/path_style.h"
+
 namespace orvane::app {
 
 inline constexpr char HANDOFF_SEPARATOR = '|';
 // The most the receiver reads from one connection; anything after is lost.
 inline constexpr std::size_t HANDOFF_MAX_BYTES = 4096;
 
-// A received message that is not well-formed UTF-8.
+// What the running instance writes back to a sender it refuses (another
+// user's launch, or one it cannot name), so that the launch knows it was
+// not taken. A sender that is taken is answered with nothing.
+inline constexpr std::string_view HANDOFF_REFUSED_REPLY = "ORVANE-RECHAZADO\n";
+
+// A received message that is not a hand-off: not well-formed UTF-8, or a
+// piece that no launch could have sent.
 struct HandoffError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -25,10 +33,19 @@ struct HandoffError : std::runtime_error {
 // sends nothing rather than a text the receiver would reject.
 std::optional<std::string> build_handoff_message(const std::vector<std::string>& args_absolute);
 
+// True when `piece` is a path as a launch sends it: absolute under the
+// system's rules: "/..." elsewhere; on Windows a drive and its root
+// ("C:\...") or a network share ("\\server\..."), either slash.
+bool is_sent_path(std::string_view piece, PathStyle style = native_path_style());
+
 // The path list carried by the received bytes: the text cut at every "|",
 // empty pieces kept, nothing trimmed; empty when nothing was received.
-// Throws HandoffError when the bytes are not strict UTF-8, which is also the
-// case when the size limit cut a character in two.
-std::vector<std::string> decode_handoff_message(std::string_view received);
+// Throws HandoffError when the bytes are not strict UTF-8 (also the case
+// when the size limit cut a character in two), and when a non-empty piece is
+// not a sent path: a launch sends only absolute paths, so such a message
+// (an HTTP request line, say) came from something else. Empty pieces are
+// kept; they name nothing and are dropped later.
+std::vector<std::string> decode_handoff_message(std::string_view received,
+                                                PathStyle style = native_path_style());
 
 }  // namespace orvane::app

@@ -148,5 +148,9 @@ std::shared_ptr<void> verify_code_signature(const std::string& path,
 // True when the peer of a connected loopback TCP socket belongs to the same
 // user as this process. Throws SystemError when it cannot be found out.
 bool peer_is_same_user(std::intptr_t socket_handle);
+// True when the socket listening on 127.0.0.1:port (the one a connection
+// there reaches) belongs to the same user as this process, by the same
+// lookup. Throws SystemError when none listens there or it cannot be told.
+bool listener_is_same_user(std::uint16_t port);
 
 }  // namespace orvane::platform

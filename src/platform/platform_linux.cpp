@@ -350,4 +350,25 @@ bool peer_is_same_user(std::intptr_t socket_handle) {
     return owner->uid == static_cast<unsigned long>(::geteuid());
 }
 
+bool listener_is_same_user(std::uint16_t port) {
+    // A listening socket's far end is the unspecified address and port 0:
+    // asked for that pair, the kernel finds the listener a connection to
+    // the port would reach.
+    sockaddr_storage self{}, any{};
+    auto& in = reinterpret_cast<sockaddr_in&>(self);
+    in.sin_family = AF_INET;
+    in.sin_port = htons(port);
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    reinterpret_cast<sockaddr_in&>(any).sin_family = AF_INET;
+    std::optional<SocketOwner> owner;
+    try {
+        owner = owner_by_sock_diag(self, any);
+        if (!owner) owner = owner_by_proc_net(self, any);
+    } catch (const SystemError&) {
+        throw SystemError("nadie escucha en el puerto de la instancia");
+    }
+    if (owner->inode == 0) throw SystemError("no se sabe de quién es el socket del puerto");
+    return owner->uid == static_cast<unsigned long>(::geteuid());
+}
+
 }  // namespace orvane::platform

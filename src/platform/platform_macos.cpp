@@ -546,4 +546,15 @@ bool peer_is_same_user(std::intptr_t socket_handle) {
     throw SystemError("no se encontró el socket del otro extremo");
 }
 
+bool listener_is_same_user(std::uint16_t port) {
+    // A listening socket's far end is the unspecified address and port 0.
+    in_addr loopback_address{};
+    loopback_address.s_addr = htonl(INADDR_LOOPBACK);
+    const SocketOwner owner =
+        owner_of_socket(mapped(loopback_address, htons(port)), mapped(in_addr{}, 0));
+    if (owner.uid) return *owner.uid == ::geteuid();
+    if (owner.hidden) return false;
+    throw SystemError("nadie escucha en el puerto de la instancia");
+}
+
 }  // namespace orvane::platform

@@ -523,8 +523,9 @@ DWORD loopback_peer_process_id(SOCKET s) {
     throw SystemError("no se encontró el proceso del remitente en la tabla de conexiones");
 }
 
-bool peer_is_same_user(std::intptr_t socket_handle) {
-    const DWORD pid = loopback_peer_process_id(static_cast<SOCKET>(socket_handle));
+namespace {
+
+bool process_is_same_user(DWORD pid) {
     const UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     if (!process) {
         // Another user's process is closed to us; our own never is.
@@ -532,6 +533,52 @@ bool peer_is_same_user(std::intptr_t socket_handle) {
         throw_last_error("OpenProcess");
     }
     return token_user_sid(process.get()) == token_user_sid(::GetCurrentProcess());
+}
+
+// Id of the process listening on 127.0.0.1:port (or on every address at
+// that port), from the system's table of listening TCP sockets.
+DWORD loopback_listener_process_id(std::uint16_t port) {
+    std::vector<unsigned char> table;
+    DWORD size = 0;
+    DWORD rc = ERROR_INSUFFICIENT_BUFFER;
+    for (int attempt = 0; attempt < 8 && rc == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
+        table.resize(size + 16 * sizeof(MIB_TCPROW_OWNER_PID));
+        size = static_cast<DWORD>(table.size());
+        rc = ::GetExtendedTcpTable(table.data(), &size, FALSE, AF_INET,
+                                   TCP_TABLE_OWNER_PID_LISTENER, 0);
+    }
+    if (rc != NO_ERROR) throw_error_code("GetExtendedTcpTable", rc);
+    const auto* rows = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(table.data());
+    const u_short want_port = ::htons(port);
+    const DWORD loopback = ::htonl(INADDR_LOOPBACK);
+    // A listener on the loopback address itself is the one a connection
+    // reaches before one on every address.
+    const MIB_TCPROW_OWNER_PID* found = nullptr;
+    for (DWORD i = 0; i < rows->dwNumEntries; ++i) {
+        const MIB_TCPROW_OWNER_PID& row = rows->table[i];
+        if (static_cast<u_short>(row.dwLocalPort) != want_port) continue;
+        if (row.dwLocalAddr == loopback) {
+            found = &row;
+            break;
+        }
+        if (row.dwLocalAddr == INADDR_ANY) found = &row;
+    }
+    if (!found) throw SystemError("nadie escucha en el puerto de la instancia");
+    return found->dwOwningPid;
+}
+
+}  // namespace
+
+bool peer_is_same_user(std::intptr_t socket_handle) {
+    return process_is_same_user(loopback_peer_process_id(static_cast<SOCKET>(socket_handle)));
+}
+
+bool listener_is_same_user(std::uint16_t port) {
+    const DWORD pid = loopback_listener_process_id(port);
+    // Process 0 is the system's idle task, which holds no socket: the table
+    // names no owner (Wine does so for every listening socket).
+    if (pid == 0) throw SystemError("el sistema no dice de quién es el socket del puerto");
+    return process_is_same_user(pid);
 }
 
 }  // namespace orvane::platform

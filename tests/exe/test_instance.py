@@ -23,6 +23,30 @@ OTHER_UID = 65534  # "nobody"; acting as it needs no account of our own
 "127.0.0.1".encode("idna")
 
 
+# A program of another user holding the port: it takes one connection and
+# prints how many bytes it was sent.
+HOLDER = """
+import socket
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", 50007))
+s.listen(5)
+print("listo", flush=True)
+c, _ = s.accept()
+c.settimeout(10)
+n = 0
+try:
+    while True:
+        got = c.recv(4096)
+        if not got:
+            break
+        n += len(got)
+except OSError:
+    pass
+print(n, flush=True)
+"""
+
+
 def media(name):
     return os.path.join(MEDIA, name)
 
@@ -185,7 +209,44 @@ class SecondLaunch(unittest.TestCase):
         silent = send_raw(b"", shut=False)
         self.addCleanup(silent.close)
         self.assert_handoff_still_taken()
-        self.assertIn(DIAGNOSTIC, self.output())
+        # Taken beside it, not after it: the silent one is given up later.
+        self.assertNotIn("a tiempo", self.output())
+        self.assertTrue(desktop.wait_for(lambda: "a tiempo" in self.output(), 10), self.output()[-2000:])
+
+    def test_web_request_is_no_handoff(self):
+        # What a web page could make a browser send to the port.
+        request = b"GET /x|" + media("long.mp3").encode() + b"|y HTTP/1.1\r\nHost: 127.0.0.1:50007\r\n\r\n"
+        wait_closed(send_raw(request))
+        self.assertTrue(desktop.wait_for(lambda: "no es una entrega" in self.output(), 5),
+                        self.output()[-2000:])
+        time.sleep(1)
+        self.assertEqual(self.title(), TITLE + " - video.mp4")
+        self.assert_handoff_still_taken()
+
+    def test_another_users_launch_opens_its_own_window(self):
+        if os.geteuid() != 0:
+            self.skipTest("acting as another user needs root; not run as root")
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        os.chown(home.name, OTHER_UID, OTHER_UID)
+        out = tempfile.TemporaryFile()
+        self.addCleanup(out.close)
+        other = subprocess.Popen([os.environ["ORVANE_EXE"], media("long.mp3")],
+                                 env=dict(os.environ, HOME=home.name), user=OTHER_UID,
+                                 group=OTHER_UID, extra_groups=[], stdout=out,
+                                 stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: (other.kill(), other.wait()))
+        playing = TITLE + " - long.mp3"
+        ids = desktop.wait_for(lambda: desktop.window_ids(playing, other.pid), 30)
+        out.seek(0)
+        self.assertTrue(ids, "the other user's launch showed no window %r; output:\n%s"
+                        % (desktop.window_titles(), out.read()[-3000:]))
+        # Refused by this user's instance, which goes on as it was.
+        self.assertIn("otro usuario", self.output())
+        self.assertEqual(self.title(), TITLE + " - video.mp4")
+        desktop.close_window_id(ids[0])
+        self.assertEqual(other.wait(15), 0)
+        self.assert_handoff_still_taken()
 
     def test_malformed_message_does_not_stop_the_listener(self):
         wait_closed(send_raw(b"/m/\xff\xfe|/m/b.mp3"))
@@ -194,9 +255,64 @@ class SecondLaunch(unittest.TestCase):
         self.assert_handoff_still_taken()
 
 
+def tcp_states_on(port):
+    """The states (hex, as the kernel prints them) of the TCP sockets whose
+    own end is 127.0.0.1:port."""
+    own = "0100007F:%04X" % port
+    with open("/proc/net/tcp") as table:
+        return [f[3] for f in (line.split() for line in list(table)[1:]) if f[1] == own]
+
+
+class InstanceEndedWhileServing(unittest.TestCase):
+    def test_next_launch_opens_its_window(self):
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        env = dict(os.environ, HOME=home.name)
+        first = desktop.start([media("long.mp3")], env=env)
+        self.addCleanup(lambda: desktop.stop(first))
+        playing = TITLE + " - long.mp3"
+        ids = desktop.wait_for(lambda: desktop.window_ids(playing, first.pid), 30)
+        self.assertTrue(ids)
+        # A connection that the instance is still serving when it ends: its
+        # end of it is left waiting to expire on the port.
+        silent = send_raw(b"", shut=False)
+        time.sleep(0.5)
+        desktop.close_window_id(ids[0])
+        self.assertEqual(desktop.finish(first)[0], 0)
+        wait_closed(silent)
+        self.assertTrue(desktop.wait_for(lambda: "06" in tcp_states_on(PORT), 5),
+                        "no TIME-WAIT left on the port: %r" % tcp_states_on(PORT))
+
+        second = desktop.start([media("tone1.wav")], env=env)
+        self.addCleanup(lambda: desktop.stop(second))
+        self.assertTrue(desktop.wait_for(
+            lambda: desktop.window_ids(TITLE + " - tone1.wav", second.pid), 30),
+            "the next launch took the expiring connection for a running instance")
+
+
 class PortHeldByAnotherProgram(unittest.TestCase):
+    def test_another_users_holder_gets_nothing(self):
+        if os.geteuid() != 0:
+            self.skipTest("acting as another user needs root; not run as root")
+        holder = subprocess.Popen(
+            ["/usr/bin/python3", "-c", HOLDER], user=OTHER_UID, group=OTHER_UID, extra_groups=[],
+            stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (holder.kill(), holder.wait()))
+        self.assertEqual(holder.stdout.readline().strip(), "listo")
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        proc = desktop.start([media("tone1.wav")], env=dict(os.environ, HOME=home.name))
+        shown = desktop.titles_until_exit(proc)
+        status, out = desktop.finish(proc)
+        self.assertEqual(status, 0, out)
+        self.assertEqual(shown, [])
+        self.assertEqual(holder.stdout.readline().strip(), "0", "the holder read the paths")
+
     def test_every_launch_ends_with_zero_and_no_window(self):
         holder = socket.socket()
+        # Even one that shares addresses is a live listener, which no
+        # launch binds over.
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         holder.bind(("127.0.0.1", PORT))
         holder.listen(5)  # and never accepts
         self.addCleanup(holder.close)

@@ -86,6 +86,27 @@ TEST_F(Loopback, PeerIsFoundInAnotherProcess) {
     child.wait(30000);
 }
 
+TEST_F(Loopback, ListenerIsFoundByItsPort) {
+    u_short port = 0;
+    listen_on_loopback(port);
+    // Windows names our own process; Wine names no owner of a listening
+    // socket, and then the lookup must say it cannot tell, never "another
+    // user".
+    try {
+        EXPECT_TRUE(platform::listener_is_same_user(port));
+    } catch (const platform::SystemError& e) {
+        EXPECT_NE(std::string(e.what()).find("no dice"), std::string::npos) << e.what();
+    }
+    ::closesocket(sockets_.back());
+    sockets_.pop_back();
+    try {
+        platform::listener_is_same_user(port);
+        ADD_FAILURE() << "nobody listens any more";
+    } catch (const platform::SystemError& e) {
+        EXPECT_NE(std::string(e.what()).find("nadie escucha"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(Loopback, UnconnectedSocketCannotBeAnswered) {
     EXPECT_THROW(platform::peer_is_same_user(static_cast<std::intptr_t>(make())),
                  platform::SystemError);

@@ -17,7 +17,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +97,27 @@ bool can_bind(std::uint16_t port) {
         return false;
     }
 }
+
+// A socket bound to 127.0.0.1:port as another program binds it, with no
+// option of its own; closed when the object goes.
+class PlainHolder {
+public:
+    explicit PlainHolder(std::uint16_t port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ADD_FAILURE() << "could not bind port " << port;
+        }
+    }
+    ~PlainHolder() { close(fd_); }
+    PlainHolder(const PlainHolder&) = delete;
+    PlainHolder& operator=(const PlainHolder&) = delete;
+
+private:
+    int fd_;
+};
 
 LoopbackSocket connect_to(std::uint16_t port) {
     const auto end = std::chrono::steady_clock::now() + 5s;
@@ -206,11 +230,10 @@ TEST(InstanceListener, PostsEachMessageAsItsPathListInOrder) {
 TEST(InstanceListener, ReadsAtMostTheSizeLimitFromOneConnection) {
     Recorder rec;
     const std::uint16_t port = start_listener(rec);
-    const std::string whole = std::string(4090, 'a') + "|/bcdefgh|/lost";
+    const std::string first = "/" + std::string(4089, 'a');
+    send_message(port, first + "|/bcdefgh|/lost");
 
-    send_message(port, whole);
-
-    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{std::string(4090, 'a'), "/bcde"}}));
+    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{first, "/bcde"}}));
 }
 
 // Each bad connection gets one diagnostic line (or none) and the listener
@@ -233,7 +256,7 @@ TEST_P(InstanceListenerSurvives, ABadConnectionAndTakesTheNextHandoff) {
     send_message(port, "/m/despues.mp3");
 
     EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/despues.mp3"}}));
-    const auto lines = rec.lines(1, 500ms);
+    const auto lines = rec.lines(1, GetParam().diagnostic ? orvane::app::HANDOFF_READ_TIMEOUT + 5s : 500ms);
     if (GetParam().diagnostic) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_THAT(lines[0], StartsWith(PREFIX));
@@ -250,9 +273,19 @@ INSTANTIATE_TEST_SUITE_P(
                       [](std::uint16_t port) { send_message(port, ""); }, nullptr},
         BadConnection{"NotUtf8", [](std::uint16_t port) { send_message(port, "/m/\xff\xfe"); },
                       "UTF-8"},
+        // What a web page could make a browser send: not a hand-off.
+        BadConnection{"HttpRequest",
+                      [](std::uint16_t port) {
+                          send_message(port,
+                                       "GET /x|/m/a.mp3|y HTTP/1.1\r\nHost: 127.0.0.1:50007\r\n\r\n");
+                      },
+                      "no es una entrega"},
+        BadConnection{"RelativePiece",
+                      [](std::uint16_t port) { send_message(port, "/m/a.mp3|b.mp3"); },
+                      "no es una entrega"},
         BadConnection{"SizeLimitCutsACharacter",
                       [](std::uint16_t port) {
-                          send_message(port, std::string(4095, 'a') + "é|/b");
+                          send_message(port, "/" + std::string(4094, 'a') + "é|/b");
                       },
                       "UTF-8"},
         // Left open and silent: the hand-off queued behind it still goes
@@ -267,69 +300,103 @@ INSTANTIATE_TEST_SUITE_P(
                       "a tiempo"}),
     [](const auto& c) { return std::string(c.param.name); });
 
-// Keeps the listener busy reading a first connection while a second one
-// sends `gone_message` (possibly nothing) and closes, so that nobody can tell
-// any more whose it was; then lets the first one finish.
-void handoff_after_a_sender_that_is_gone(std::uint16_t port, const std::string& gone_message) {
-    LoopbackSocket first = connect_to(port);
-    {
-        LoopbackSocket gone = connect_to(port);
-        if (!gone_message.empty()) gone.send_once(gone_message);
-        gone.close();
+// True once the listener has accepted the connection whose own end is
+// `client_port`: the listener's end of it then belongs to a socket (its
+// inode, the tenth column, is no longer 0).
+bool accepted(std::uint16_t port, std::uint16_t client_port) {
+    char peer[16];
+    std::snprintf(peer, sizeof peer, "0100007F:%04X", client_port);
+    for (const std::string& row : tcp_rows_on(port)) {
+        std::istringstream fields(row);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+            timeout >> inode;
+        if (remote == peer && inode != "0") return true;
     }
-    std::this_thread::sleep_for(100ms);
-    first.send_once("/m/primero.mp3");
-    try {
-        first.shutdown_send();
-    } catch (const orvane::platform::SystemError&) {
-        // The listener took the message and reset the connection already.
-    }
+    return false;
 }
 
-TEST(InstanceListener, SenderGoneBeforeItWasCheckedIsRefused) {
+TEST(InstanceListener, SenderThatWritesAndClosesAtOnceIsTakenOnceAccepted) {
+    // A silent connection first, as would keep a listener that serves one
+    // at a time from ever accepting the sender.
     Recorder rec;
     const std::uint16_t port = start_listener(rec);
-    handoff_after_a_sender_that_is_gone(port, "/m/x.mp3");
+    LoopbackSocket silent = connect_to(port);
 
-    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/primero.mp3"}}));
-    const auto lines = rec.lines(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_THAT(lines[0], StartsWith(PREFIX));
-    EXPECT_THAT(lines[0], HasSubstr("cerró"));
-    send_message(port, "/m/despues.mp3");
-    EXPECT_EQ(rec.posts(2).size(), 2u);
+    LoopbackSocket sender = connect_to(port);
+    ASSERT_TRUE(orvane::test::wait_until([&] { return accepted(port, sender.local_port()); }, 2s,
+                                         1ms));
+    std::this_thread::sleep_for(50ms);
+    sender.send_once("/m/deprisa.mp3");
+    sender.close();  // gone before anything was read
+
+    EXPECT_EQ(rec.posts(1, 2s), (std::vector<Paths>{{"/m/deprisa.mp3"}}));
+    EXPECT_THAT(rec.lines(0, 0ms), testing::IsEmpty());
 }
 
-TEST(InstanceListener, SilentSenderGoneBeforeItWasCheckedIsIgnored) {
+TEST(InstanceListener, SilentSenderGoneBeforeItWasReadIsIgnored) {
     Recorder rec;
     const std::uint16_t port = start_listener(rec);
-    handoff_after_a_sender_that_is_gone(port, "");
-
-    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/primero.mp3"}}));
+    connect_to(port).close();
     send_message(port, "/m/despues.mp3");
-    EXPECT_EQ(rec.posts(2).size(), 2u);
+
+    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/despues.mp3"}}));
     // Nothing was sent, so nothing is refused: no diagnostic line.
     const auto lines = rec.lines(0);
     EXPECT_TRUE(lines.empty()) << lines.front();
 }
 
-TEST(InstanceListener, ConnectionFromAnotherUserIsClosedUnread) {
+// Idle connections held open by some local program do not delay a launch:
+// it is read as soon as it has sent, however many wait beside it (past the
+// bound, the oldest are closed to make room).
+TEST(InstanceListener, HandoffIsTakenAtOnceWhileIdleConnectionsAreHeld) {
+    for (const std::size_t idle_count : {std::size_t{200}, orvane::app::MAX_OPEN_HANDOFF_CONNECTIONS + 50}) {
+        Recorder rec;
+        const std::uint16_t port = start_listener(rec);
+        std::vector<LoopbackSocket> idle;
+        const auto opening = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < idle_count; ++i) idle.push_back(connect_to(port));
+        ASSERT_TRUE(orvane::test::wait_until(
+            [&] { return accepted(port, idle.back().local_port()); }, 5s, 1ms));
+        const std::size_t lines_before = rec.lines(0, 0ms).size();
+
+        const auto start = std::chrono::steady_clock::now();
+        std::thread launch([port] { send_message(port, "/m/a tiempo.mp3"); });
+        const auto posts = rec.posts(1, 10s);
+        const auto took = std::chrono::steady_clock::now() - start;
+        launch.join();
+
+        EXPECT_EQ(posts, (std::vector<Paths>{{"/m/a tiempo.mp3"}})) << idle_count << " idle";
+        // Taken before any of the idle connections' read time-outs ran out.
+        const auto lines = rec.lines(0, 0ms);
+        for (std::size_t i = lines_before; i < lines.size(); ++i) {
+            EXPECT_THAT(lines[i], testing::Not(HasSubstr("a tiempo"))) << idle_count << " idle";
+        }
+        std::printf("[ figure ] %zu idle connections opened in %.1f ms; hand-off beside them "
+                    "taken in %.1f ms\n",
+                    idle_count, std::chrono::duration<double, std::milli>(start - opening).count(),
+                    std::chrono::duration<double, std::milli>(took).count());
+    }
+}
+
+TEST(InstanceListener, ConnectionFromAnotherUserIsRefusedAndToldSo) {
     SKIP_UNLESS_ROOT();
     Recorder rec;
     const std::uint16_t port = start_listener(rec);
 
+    // 0 when the listener answered with its refusal, 4 when it did not.
     EXPECT_EQ(as_other_user([port] {
-                  LoopbackSocket s = LoopbackSocket::open_tcp();
-                  s.connect(port);
-                  // The listener may refuse with a reset before any of these,
-                  // just as it may to a real second launch, which ignores it.
+                  std::string reply;
                   try {
+                      LoopbackSocket s = LoopbackSocket::open_tcp();
+                      s.connect(port);
                       s.send_once("/m/ajeno.mp3");
                       s.shutdown_send();
                       s.set_read_timeout(10s);
-                      s.receive_once(16);
+                      for (std::string got; !(got = s.receive_once(64)).empty();) reply += got;
                   } catch (const orvane::platform::SystemError&) {
                   }
+                  if (reply != orvane::app::HANDOFF_REFUSED_REPLY) _exit(4);
               }),
               0);
     send_message(port, "/m/propio.mp3");
@@ -345,8 +412,7 @@ TEST(InstanceListener, PortTakenEndsTheListenerWithOneLine) {
     Recorder rec;
     const std::uint16_t port = unused_port();
     {
-        LoopbackSocket holder = LoopbackSocket::open_tcp();
-        holder.bind(port);
+        PlainHolder holder(port);
         orvane::app::start_instance_server(rec.post(), rec.sink(), port);
         const auto lines = rec.lines(1);
         ASSERT_EQ(lines.size(), 1u);
@@ -427,8 +493,15 @@ TEST(InstanceProbe, FreePortMeansNoInstanceAndStaysFree) {
 }
 
 TEST(InstanceProbe, AnySocketOnThePortMeansAnInstance) {
-    LoopbackSocket holder = LoopbackSocket::open_tcp();
-    holder.bind(orvane::INSTANCE_PORT);  // bound only, not even listening
+    PlainHolder holder(orvane::INSTANCE_PORT);  // bound only, not even listening
+    EXPECT_TRUE(orvane::app::another_instance_running());
+}
+
+TEST(InstanceProbe, ListenerOfTheSameRunStillMeansAnInstance) {
+    // Our own bind passes over expiring connections, never over a listener.
+    LoopbackSocket listener = LoopbackSocket::open_tcp();
+    listener.bind(orvane::INSTANCE_PORT);
+    listener.listen(5);
     EXPECT_TRUE(orvane::app::another_instance_running());
 }
 
@@ -477,6 +550,96 @@ TEST_F(InstanceForward, GivesUpOnAHolderThatNeverAnswers) {
     // comes to its end.
     orvane::app::forward_paths({"/m/a.mp3"});
     EXPECT_TRUE(connection_waiting(0ms));
+}
+
+// A listener of another user on the instance port, in a child process: it
+// takes one connection, writes `reply` to it, and reports through a pipe
+// how many bytes it received before the end of the stream.
+class OtherUsersListener {
+public:
+    explicit OtherUsersListener(std::string reply) {
+        int ready[2];
+        if (pipe(report_) != 0 || pipe(ready) != 0) ADD_FAILURE() << "pipe";
+        child_ = fork();
+        if (child_ == 0) {
+            if (setresgid(OTHER_UID, OTHER_UID, OTHER_UID) != 0 ||
+                setresuid(OTHER_UID, OTHER_UID, OTHER_UID) != 0) {
+                _exit(3);
+            }
+            LoopbackSocket listener = LoopbackSocket::open_tcp();
+            listener.bind(orvane::INSTANCE_PORT);
+            listener.listen(5);
+            (void)!write(ready[1], "x", 1);
+            LoopbackSocket conn = listener.accept();
+            if (!reply.empty()) conn.send_once(reply);
+            conn.set_read_timeout(10s);
+            std::size_t received = 0;
+            try {
+                for (std::string got; !(got = conn.receive_once(4096)).empty();) received += got.size();
+            } catch (const orvane::platform::SystemError&) {
+            }
+            (void)!write(report_[1], &received, sizeof received);
+            _exit(0);
+        }
+        char c = 0;
+        (void)!read(ready[0], &c, 1);
+        close(ready[0]);
+        close(ready[1]);
+    }
+    // Bytes the listener received; waits for the child.
+    std::size_t received() {
+        std::size_t n = 9999;
+        (void)!read(report_[0], &n, sizeof n);
+        int status = 0;
+        waitpid(child_, &status, 0);
+        return n;
+    }
+    ~OtherUsersListener() {
+        close(report_[0]);
+        close(report_[1]);
+    }
+
+private:
+    pid_t child_ = -1;
+    int report_[2] = {-1, -1};
+};
+
+TEST(ListenerIsSameUser, NamesTheOwnerOfTheListeningSocket) {
+    EXPECT_THROW(orvane::platform::listener_is_same_user(orvane::INSTANCE_PORT),
+                 orvane::platform::SystemError)
+        << "nobody listens";
+    {
+        LoopbackSocket listener = LoopbackSocket::open_tcp();
+        listener.bind(orvane::INSTANCE_PORT);
+        listener.listen(5);
+        // A connection waiting on it has the same addresses the other way
+        // round only from its own side; the listener is still the one found.
+        LoopbackSocket waiting = connect_to(orvane::INSTANCE_PORT);
+        EXPECT_TRUE(orvane::platform::listener_is_same_user(orvane::INSTANCE_PORT));
+    }
+    SKIP_UNLESS_ROOT();
+    OtherUsersListener other("");
+    EXPECT_FALSE(orvane::platform::listener_is_same_user(orvane::INSTANCE_PORT));
+    connect_to(orvane::INSTANCE_PORT).close();
+    other.received();
+}
+
+TEST(InstanceForwardToAnotherUser, SendsNothingToAHolderThatIsNotOurs) {
+    SKIP_UNLESS_ROOT();
+    OtherUsersListener holder("");
+    EXPECT_EQ(orvane::app::forward_paths({"/m/planes secretos.mp3"}), orvane::app::ForwardOutcome::Done);
+    EXPECT_EQ(holder.received(), 0u);
+}
+
+TEST(InstanceForwardToAnotherUser, RefusalByTheirInstanceLetsTheLaunchGoOn) {
+    // Their instance refuses us and says so; then this launch opens its own
+    // window, with or without paths to play.
+    SKIP_UNLESS_ROOT();
+    for (const Paths& args : {Paths{"/m/mio.mp3"}, Paths{}}) {
+        OtherUsersListener instance(std::string(orvane::app::HANDOFF_REFUSED_REPLY));
+        EXPECT_EQ(orvane::app::forward_paths(args), orvane::app::ForwardOutcome::Refused);
+        EXPECT_EQ(instance.received(), 0u);
+    }
 }
 
 TEST(InstanceForwardFailures, AreIgnored) {

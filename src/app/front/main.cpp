@@ -89,8 +89,10 @@ int main(int argc, char** argv) {
         orvane::diagnostic(std::string("No se pudo preparar el entorno: ") + e.what());
     }
 
-    if (orvane::app::another_instance_running()) {
-        orvane::app::forward_paths(args_absolute);
+    // A launch that the running instance refuses (another user's) goes on
+    // to a window of its own, which runs without a listener.
+    if (orvane::app::another_instance_running() &&
+        orvane::app::forward_paths(args_absolute) == orvane::app::ForwardOutcome::Done) {
         return 0;
     }
 

@@ -10,18 +10,29 @@ namespace orvane::app {
 
 // How long a forward keeps its connection open for the running instance
 // to take it. The instance tells its senders apart by their open sockets,
-// so closing at once would get the message refused; this outlasts the
-// instance's read time-out, so one silent connection queued ahead of us
-// does not cost our hand-off.
+// so closing at once could get the message refused.
 inline constexpr std::chrono::milliseconds FORWARD_WAIT{5000};
 
 // True unless a fresh socket can be bound to 127.0.0.1 at the instance port
-// (with no address sharing) and closed again: any socket failure is taken
-// for another instance holding the port.
+// and closed again: any socket failure is taken for another instance holding
+// the port. Connections of an ended instance that are only waiting to
+// expire do not count.
 bool another_instance_running();
 
-// Sends `args_absolute` to the instance port as one hand-off message in one
-// write. Nothing is sent when the list is empty. Every failure is ignored.
-void forward_paths(const std::vector<std::string>& args_absolute);
+enum class ForwardOutcome {
+    // Handed over, or nothing to hand over: the launch ends.
+    Done,
+    // The running instance refused this launch (another user's instance,
+    // or one that could not tell whose launch it is): the launch goes on to
+    // open its own window, which runs without a listener.
+    Refused,
+};
+
+// Gives `args_absolute` to whatever listens on the instance port, as one
+// hand-off message in one write, and waits for it to close. The paths are
+// sent only to a listener of this process's own user; to any other the
+// launch sends nothing and only listens for a refusal. Nothing is sent when
+// the list is empty. Every failure is ignored and counts as Done.
+ForwardOutcome forward_paths(const std::vector<std::string>& args_absolute);
 
 }  // namespace orvane::app

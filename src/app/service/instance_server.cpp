@@ -1,5 +1,6 @@
 #include "app/service/instance_server.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -14,57 +15,163 @@ namespace orvane::app {
 
 namespace {
 
-void serve_connection(LoopbackSocket& conn, const HandoffPost& post) {
-    // Another user's launch must not steer this user's player.
-    bool same_user = false;
-    std::string unknown_owner;
-    try {
-        same_user = platform::peer_is_same_user(conn.handle());
-    } catch (const platform::SystemError& e) {
-        unknown_owner = e.what();
-    }
-    if (!same_user && unknown_owner.empty()) {
-        throw ConnectionError("conexión rechazada: el remitente es de otro usuario");
-    }
-    conn.set_read_timeout(HANDOFF_READ_TIMEOUT);
-    const std::string message = conn.receive_once(HANDOFF_MAX_BYTES);
-    if (!same_user) {
-        // A connection that closed without a word is simply ignored; one that
-        // sent something from a sender we cannot name is refused unread.
-        if (message.empty()) return;
-        throw ConnectionError(unknown_owner);
-    }
-    std::vector<std::string> paths = decode_handoff_message(message);
-    if (!paths.empty()) post(std::move(paths));
-}
+using Clock = std::chrono::steady_clock;
 
-void server_thread(const HandoffPost& post, const DiagnosticSink& diagnostic, std::uint16_t port) {
-    const auto report = [&](const std::exception& e) {
-        diagnostic(std::string("Error en el servidor de instancia: ") + e.what());
-    };
-    try {
+enum class Sender { Own, OtherUser, Unknown };
+
+struct Connection {
+    LoopbackSocket socket;
+    Sender sender = Sender::Unknown;
+    std::string unknown_reason;  // why the sender could not be named
+    Clock::time_point deadline;
+    // Told it was refused; waiting for the sender to close first, so that
+    // the reply is not cut off by a reset and no closing connection is left
+    // on the instance port.
+    bool refused = false;
+};
+
+// Serves every open connection side by side from one thread: a connection
+// that sends nothing only ever waits for its own time-out, while any other
+// is read as soon as its bytes arrive.
+class Listener {
+public:
+    Listener(const HandoffPost& post, const DiagnosticSink& diagnostic)
+        : post_(post), diagnostic_(diagnostic) {}
+
+    // Returns only by throwing: a failure of the listening socket.
+    [[noreturn]] void run(std::uint16_t port) {
         LoopbackSocket listener = LoopbackSocket::open_tcp();
         listener.bind(port);
-        listener.listen(5);
+        // Room for a burst of connections while senders are looked up: a
+        // full queue makes the system drop a launch's connection attempt,
+        // which it retries only a second or more later.
+        listener.listen(LISTEN_BACKLOG);
+        listener.set_nonblocking();
         for (;;) {
-            LoopbackSocket conn;
+            std::vector<const LoopbackSocket*> watched{&listener};
+            for (const Connection& c : open_) watched.push_back(&c.socket);
+            const std::vector<bool> ready = LoopbackSocket::wait_readable(watched, time_to_next_deadline());
+            // Connections first, by position, before new ones change the list.
+            std::vector<bool> done(open_.size(), false);
+            for (std::size_t i = 0; i < open_.size(); ++i) {
+                if (ready[i + 1]) done[i] = serve(open_[i]);
+            }
+            const auto now = Clock::now();
+            for (std::size_t i = 0; i < open_.size(); ++i) {
+                if (!done[i] && open_[i].deadline <= now) {
+                    if (!open_[i].refused) report("recv: la conexión no envió nada a tiempo");
+                    done[i] = true;
+                }
+            }
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < open_.size(); ++i) {
+                // Closed with a reset, unless serve() closed it already.
+                if (done[i]) open_[i].socket.abort();
+                else open_[kept++] = std::move(open_[i]);
+            }
+            open_.resize(kept);
+            if (ready[0]) take_waiting(listener);
+        }
+    }
+
+private:
+    void report(const std::string& what) const {
+        diagnostic_(std::string("Error en el servidor de instancia: ") + what);
+    }
+
+    std::chrono::milliseconds time_to_next_deadline() const {
+        if (open_.empty()) return std::chrono::milliseconds(-1);
+        auto next = open_.front().deadline;
+        for (const Connection& c : open_) next = std::min(next, c.deadline);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+        return std::max(left, std::chrono::milliseconds(0));
+    }
+
+    // Takes every connection the system holds for us. Each sender is named
+    // at once: one that writes its message and closes straight away can
+    // only be named while its socket still exists.
+    void take_waiting(LoopbackSocket& listener) {
+        for (;;) {
+            Connection c;
             try {
-                conn = listener.accept();
+                c.socket = listener.accept_waiting();
             } catch (const ConnectionError& e) {
-                report(e);
+                report(e.what());
                 continue;
             }
+            if (!c.socket) return;
             try {
-                serve_connection(conn, post);
-            } catch (const std::exception& e) {
-                report(e);
+                c.sender = platform::peer_is_same_user(c.socket.handle()) ? Sender::Own
+                                                                          : Sender::OtherUser;
+            } catch (const platform::SystemError& e) {
+                c.unknown_reason = e.what();
             }
-            // Closed with a reset, so that no closing connection is left on
-            // the instance port to keep the next run from binding it.
-            conn.abort();
+            c.deadline = Clock::now() + HANDOFF_READ_TIMEOUT;
+            if (open_.size() >= MAX_OPEN_HANDOFF_CONNECTIONS) {
+                // The oldest has had the longest to speak; a flood of
+                // silent connections must not shut out the next launch.
+                report("se cerró una conexión sin leerla: demasiadas conexiones abiertas");
+                open_.front().socket.abort();
+                open_.erase(open_.begin());
+            }
+            // Another user's launch must not steer this user's player; it
+            // is told so at once, whatever it sends.
+            if (c.sender == Sender::OtherUser) {
+                refuse(c, "conexión rechazada: el remitente es de otro usuario");
+            }
+            open_.push_back(std::move(c));
         }
+    }
+
+    void refuse(Connection& c, const std::string& why) {
+        report(why);
+        c.refused = true;
+        c.deadline = Clock::now() + REFUSED_CLOSE_WAIT;
+        try {
+            c.socket.send_once(HANDOFF_REFUSED_REPLY);
+        } catch (const platform::SystemError&) {
+            // The sender has gone; there is nobody left to tell.
+        }
+    }
+
+    // Handles what arrived on `c`; true when the connection is finished.
+    bool serve(Connection& c) {
+        try {
+            const std::string message = c.socket.receive_once(HANDOFF_MAX_BYTES);
+            if (c.refused) {
+                if (!message.empty()) return false;  // discarded; waiting for the close
+                c.socket.close();
+                return true;
+            }
+            // A connection that closed without a word is simply ignored.
+            if (message.empty()) return true;
+            if (c.sender == Sender::Unknown) {
+                // One that sent something from a sender we cannot name is
+                // refused unread.
+                refuse(c, c.unknown_reason);
+                return false;
+            }
+            std::vector<std::string> paths = decode_handoff_message(message);
+            if (!paths.empty()) post_(std::move(paths));
+        } catch (const std::exception& e) {
+            if (!c.refused) report(e.what());
+        }
+        return true;
+    }
+
+    static constexpr std::chrono::milliseconds REFUSED_CLOSE_WAIT{1000};
+    static constexpr int LISTEN_BACKLOG = 128;
+
+    const HandoffPost& post_;
+    const DiagnosticSink& diagnostic_;
+    std::vector<Connection> open_;  // in the order they were accepted
+};
+
+void server_thread(const HandoffPost& post, const DiagnosticSink& diagnostic, std::uint16_t port) {
+    try {
+        Listener(post, diagnostic).run(port);
     } catch (const std::exception& e) {
-        report(e);
+        diagnostic(std::string("Error en el servidor de instancia: ") + e.what());
     }
 }
 

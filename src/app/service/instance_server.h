@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,14 +22,19 @@ using orvane::DiagnosticSink;
 
 // A connection that sends nothing for this long is given up.
 inline constexpr std::chrono::milliseconds HANDOFF_READ_TIMEOUT{3000};
+// The most connections served at once; a new one beyond it closes the
+// oldest, so that silent connections cannot keep a launch out.
+inline constexpr std::size_t MAX_OPEN_HANDOFF_CONNECTIONS = 256;
 
 // Starts the listener on a detached thread and returns at once. It binds
-// 127.0.0.1:port, then serves one connection at a time: only a peer of this
-// process's own user is read, once, at most HANDOFF_MAX_BYTES. A failure of
-// one connection ends that connection with the line
-// "Error en el servidor de instancia: {e}" and the listener goes on; a
-// failure of the listening socket (bind, listen, accept) writes the same
-// line and ends the listener for good.
+// 127.0.0.1:port and serves its connections side by side, each read once, at
+// most HANDOFF_MAX_BYTES, within HANDOFF_READ_TIMEOUT. Each sender's owner is
+// looked up as soon as its connection is accepted: a sender of another user,
+// or one that cannot be named and sends something, is refused and answered
+// with HANDOFF_REFUSED_REPLY. A failure of one connection ends that
+// connection with the line "Error en el servidor de instancia: {e}" and the
+// listener goes on; a failure of the listening socket (bind, listen, accept)
+// writes the same line and ends the listener for good.
 void start_instance_server(HandoffPost post, DiagnosticSink diagnostic = orvane::diagnostic,
                            std::uint16_t port = INSTANCE_PORT);
 

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@ using NativeSocket = SOCKET;
 constexpr std::intptr_t NO_SOCKET = static_cast<std::intptr_t>(INVALID_SOCKET);
 int last_error() { return WSAGetLastError(); }
 bool is_timeout(int err) { return err == WSAETIMEDOUT || err == WSAEWOULDBLOCK; }
+bool is_nothing_waiting(int err) { return err == WSAEWOULDBLOCK; }
 bool is_interrupted(int err) { return err == WSAEINTR; }
 bool is_connection_failure(int err) { return err == WSAECONNRESET; }
 std::string error_text(int err) {
@@ -44,6 +46,7 @@ using NativeSocket = int;
 constexpr std::intptr_t NO_SOCKET = -1;
 int last_error() { return errno; }
 bool is_timeout(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+bool is_nothing_waiting(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 bool is_interrupted(int err) { return err == EINTR; }
 // Errors of a connection that was pending, which accept() hands on.
 bool is_connection_failure(int err) {
@@ -139,6 +142,15 @@ void LoopbackSocket::bind(std::uint16_t port) {
     const BOOL exclusive = TRUE;
     ::setsockopt(native(handle_), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
                  reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+#else
+    // A connection of an ended instance left in TIME-WAIT on the port must
+    // not pass for a running instance. The option lets the bind over such
+    // connections only: a socket that listens there still refuses it, and
+    // one bound without the option (another program's) does too.
+    const int reuse = 1;
+    if (::setsockopt(native(handle_), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0) {
+        fail("setsockopt");
+    }
 #endif
     if (::bind(native(handle_), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         fail("bind");
@@ -173,6 +185,75 @@ LoopbackSocket LoopbackSocket::accept() {
         if (is_connection_failure(err)) throw ConnectionError("accept: " + error_text(err));
         fail("accept", err);
     }
+}
+
+LoopbackSocket LoopbackSocket::accept_waiting() {
+    for (;;) {
+#ifdef _WIN32
+        const SOCKET s = ::accept(native(handle_), nullptr, nullptr);
+        if (s != INVALID_SOCKET) {
+            WSADATA data;
+            WSAStartup(MAKEWORD(2, 2), &data);
+            // Windows hands the listener's non-blocking mode on; the
+            // connection's own reads wait as everywhere else.
+            u_long blocking = 0;
+            ::ioctlsocket(s, FIONBIO, &blocking);
+            return LoopbackSocket(static_cast<std::intptr_t>(s));
+        }
+#else
+#ifdef SOCK_CLOEXEC
+        const int s = ::accept4(native(handle_), nullptr, nullptr, SOCK_CLOEXEC);
+#else
+        const int s = ::accept(native(handle_), nullptr, nullptr);
+        if (s >= 0) ::fcntl(s, F_SETFD, FD_CLOEXEC);
+#endif
+        if (s >= 0) return LoopbackSocket(s);
+#endif
+        const int err = last_error();
+        if (is_interrupted(err)) continue;
+        if (is_nothing_waiting(err)) return LoopbackSocket();
+        if (is_connection_failure(err)) throw ConnectionError("accept: " + error_text(err));
+        fail("accept", err);
+    }
+}
+
+void LoopbackSocket::set_nonblocking() {
+#ifdef _WIN32
+    u_long on = 1;
+    if (::ioctlsocket(native(handle_), FIONBIO, &on) != 0) fail("ioctlsocket");
+#else
+    const int flags = ::fcntl(native(handle_), F_GETFL);
+    if (flags < 0 || ::fcntl(native(handle_), F_SETFL, flags | O_NONBLOCK) != 0) fail("fcntl");
+#endif
+}
+
+std::vector<bool> LoopbackSocket::wait_readable(const std::vector<const LoopbackSocket*>& sockets,
+                                                std::chrono::milliseconds timeout) {
+#ifdef _WIN32
+    std::vector<WSAPOLLFD> fds(sockets.size());
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        fds[i].fd = native(sockets[i]->handle_);
+        fds[i].events = POLLRDNORM;
+    }
+    const int rc = ::WSAPoll(fds.data(), static_cast<ULONG>(fds.size()),
+                             static_cast<INT>(timeout.count()));
+    if (rc < 0) fail("WSAPoll");
+#else
+    std::vector<pollfd> fds(sockets.size());
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        fds[i].fd = native(sockets[i]->handle_);
+        fds[i].events = POLLIN;
+    }
+    int rc;
+    do {
+        rc = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), static_cast<int>(timeout.count()));
+    } while (rc < 0 && is_interrupted(last_error()));
+    if (rc < 0) fail("poll");
+#endif
+    std::vector<bool> ready(sockets.size());
+    // An error or hang-up is something to read too: the read reports it.
+    for (std::size_t i = 0; i < fds.size(); ++i) ready[i] = fds[i].revents != 0;
+    return ready;
 }
 
 void LoopbackSocket::connect(std::uint16_t port) {

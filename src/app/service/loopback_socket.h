@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -35,13 +36,19 @@ public:
 
     // The calls below throw platform::SystemError with the system's text.
 
-    // Binds 127.0.0.1:port with no option that would let another socket
-    // share the address.
+    // Binds 127.0.0.1:port so that no other socket can share the address.
+    // Outside Windows it passes over connections of an earlier run that are
+    // only waiting to expire (SO_REUSEADDR there never admits a second live
+    // listener); Windows asks for the address exclusively.
     void bind(std::uint16_t port);
     void listen(int backlog);
     // Waits for the next connection. A failure of that connection alone
     // (reset before it was taken) throws ConnectionError.
     LoopbackSocket accept();
+    // On a non-blocking listener: the next waiting connection, or an empty
+    // socket when none waits. Throws as accept() does.
+    LoopbackSocket accept_waiting();
+    void set_nonblocking();
     void connect(std::uint16_t port);
     void set_read_timeout(std::chrono::milliseconds timeout);
     // One write; returns how much of `data` the system took.
@@ -57,6 +64,12 @@ public:
     // no lingering connection that would keep it from being bound again.
     void abort() noexcept;
     std::uint16_t local_port() const;
+
+    // Waits until one of `sockets` has something to read (a connection to
+    // accept, bytes, or the end of the stream), or `timeout` has passed.
+    // Returns one flag per socket, in order. Throws platform::SystemError.
+    static std::vector<bool> wait_readable(const std::vector<const LoopbackSocket*>& sockets,
+                                           std::chrono::milliseconds timeout);
 
 private:
     explicit LoopbackSocket(std::intptr_t handle) : handle_(handle) {}
