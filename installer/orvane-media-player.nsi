@@ -43,7 +43,9 @@ RequestExecutionLevel admin
 !define VERB "OrvaneMediaPlayer"
 !define VERB_LABEL "Reproducir con Orvane Media Player"
 ; Seconds a silent run waits for a running player to end before it gives up.
-!define SILENT_WAIT_SECONDS 300
+!ifndef SILENT_WAIT_SECONDS
+  !define SILENT_WAIT_SECONDS 300
+!endif
 ; Seconds an interactive run waits before it asks the user to close it.
 !define INTERACTIVE_WAIT_SECONDS 10
 
@@ -179,7 +181,7 @@ Function ${PREFIX}WaitForProgram
         Abort "${APP_NAME} sigue abierto y no se puede actualizar."
       ${EndIf}
       MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-        "${APP_NAME} sigue abierto.$\r$\n$\r$\nCiérrelo y pulse Reintentar para continuar." \
+        "${APP_NAME} sigue abierto y no se puede actualizar mientras funcione.$\r$\n$\r$\nCiérrelo y vuelva a intentarlo." \
         /SD IDCANCEL IDRETRY +2
       Abort "${APP_NAME} sigue abierto."
       StrCpy $0 1

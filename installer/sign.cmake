@@ -27,3 +27,6 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "Could not sign ${FILE}:\n${out}")
 endif()
 file(RENAME "${signed}" "${FILE}")
+# osslsigncode writes a new file without the execute bits of the old one.
+file(CHMOD "${FILE}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
