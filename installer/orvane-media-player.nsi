@@ -85,6 +85,9 @@ VIAddVersionKey /LANG=1034 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Ejecutar ${APP_NAME}"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -258,6 +261,12 @@ FunctionEnd
   ; SHCNE_ASSOCCHANGED, so Explorer shows the new entries at once.
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 !macroend
+
+; The installer runs as administrator; the player must not. Explorer starts
+; it as the signed-in user, as a double click would.
+Function StartProgram
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\${APP_EXE}"'
+FunctionEnd
 
 ; ---- sections --------------------------------------------------------------
 
