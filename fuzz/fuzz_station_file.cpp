@@ -12,8 +12,9 @@ using namespace orvane::radio;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string_view bytes = orvane::fuzz::as_text(data, size);
-    const auto records = read_station_file(bytes);
-    if (!records) return 0;
+    const auto content = read_station_file(bytes);
+    if (!content) return 0;
+    const auto* records = &content->records;
     FUZZ_CHECK(orvane::is_valid_utf8(bytes));
 
     std::vector<StationRecord> fresh;
@@ -27,18 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         FUZZ_CHECK(orvane::fuzz::is_ascii(written));
         FUZZ_CHECK(!written.ends_with('\n'));
         const auto again = read_station_file(written);
-        FUZZ_CHECK(again.has_value());
-        FUZZ_CHECK(*again == *records);
-        FUZZ_CHECK(write_station_file(*again, line_end) == written);
+        FUZZ_CHECK(again.has_value() && again->left_out == 0);
+        FUZZ_CHECK(again->records == *records);
+        FUZZ_CHECK(write_station_file(again->records, line_end) == written);
 
         // Records the user made or changed are written with just their two
         // keys, and read back as the same stations.
         const auto fresh_again = read_station_file(write_station_file(fresh, line_end));
-        FUZZ_CHECK(fresh_again.has_value() && fresh_again->size() == fresh.size());
-        for (std::size_t i = 0; i < fresh.size(); ++i) {
-            FUZZ_CHECK((*fresh_again)[i].station == fresh[i].station);
-            FUZZ_CHECK((*fresh_again)[i].members_as_read.size() == 2);
-        }
+        FUZZ_CHECK(fresh_again.has_value() && fresh_again->records == fresh);
     }
     return 0;
 }

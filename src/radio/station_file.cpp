@@ -1,6 +1,6 @@
 #include "radio/station_file.h"
 
-#include <map>
+#include <unordered_map>
 
 #include "app/utf8.h"
 
@@ -16,18 +16,32 @@ namespace {
 // file; a station list needs three levels.
 constexpr int max_depth = 256;
 
+// Values kept from the further members of records, all records together. A
+// hand-made file may hold some; a file that holds more is refused rather
+// than grown into memory many times its size.
+constexpr std::size_t max_kept_values = 2'000'000;
+
+// Keys of one object above which a repeated key is looked up by hash.
+constexpr std::size_t few_keys = 16;
+
+// Reads the one document, which must be an array: each item that is an
+// object is kept with its members, any other item is checked and dropped.
+// Output arguments may be null, and then the value is only checked, so
+// dropped items take no memory however large.
 class Parser {
 public:
     explicit Parser(std::string_view text) : text_(text) {}
 
-    // The document's single value, or nothing when the text is not JSON.
-    std::optional<JsonValue> document() {
-        JsonValue value;
+    // The station list's items, or nothing when the text is not JSON, not
+    // an array, or holds more further values than are kept.
+    std::optional<StationFileContent> document() {
         skip_space();
-        if (!parse_value(value, 0)) return std::nullopt;
+        if (at_end() || peek() != '[') return std::nullopt;
+        StationFileContent content;
+        if (!parse_items(content)) return std::nullopt;
         skip_space();
         if (pos_ != text_.size()) return std::nullopt;
-        return value;
+        return content;
     }
 
 private:
@@ -50,75 +64,158 @@ private:
         return true;
     }
 
-    bool parse_value(JsonValue& out, int depth) {
-        if (at_end()) return false;
-        switch (peek()) {
-            case '{': return parse_object(out, depth + 1);
-            case '[': return parse_array(out, depth + 1);
-            case '"':
-                out.kind = JsonValue::Kind::string;
-                return parse_string(out.text);
-            case 't':
-                out.kind = JsonValue::Kind::boolean;
-                out.text = "true";
-                return take_word("true");
-            case 'f':
-                out.kind = JsonValue::Kind::boolean;
-                out.text = "false";
-                return take_word("false");
-            case 'n':
-                out.kind = JsonValue::Kind::null;
-                return take_word("null");
-            default:
-                out.kind = JsonValue::Kind::number;
-                return parse_number(out.text);
-        }
-    }
-
-    bool parse_array(JsonValue& out, int depth) {
-        if (depth > max_depth) return false;
-        out.kind = JsonValue::Kind::array;
+    bool parse_items(StationFileContent& content) {
         ++pos_;  // '['
         skip_space();
         if (take(']')) return true;
         for (;;) {
             skip_space();
-            JsonValue item;
-            if (!parse_value(item, depth)) return false;
-            out.items.push_back(std::move(item));
+            if (!parse_item(content)) return false;
             skip_space();
             if (take(']')) return true;
             if (!take(',')) return false;
         }
     }
 
-    bool parse_object(JsonValue& out, int depth) {
+    // One item of the list: a record when it is an object holding texts
+    // under "name" and "url" that all have a UTF-8 form; anything else is
+    // counted as left out.
+    bool parse_item(StationFileContent& content) {
+        if (at_end()) return false;
+        if (peek() != '{') {
+            ++content.left_out;
+            return parse_value(nullptr, 1);
+        }
+        lone_surrogate_ = false;
+        JsonValue item;
+        if (!parse_object(&item, 2)) return false;
+        const JsonValue* name = find_member(item.members, "name");
+        const JsonValue* url = find_member(item.members, "url");
+        if (lone_surrogate_ || !name || !url || name->kind != JsonValue::Kind::string ||
+            url->kind != JsonValue::Kind::string) {
+            ++content.left_out;
+            return true;
+        }
+        StationRecord r;
+        r.station = {name->text, url->text};
+        // A record of exactly "name" and "url", in that order, is written
+        // the same as a new one, so its members need not be kept.
+        const bool plain = item.members.size() == 2 && item.members[0].key == "name";
+        if (!plain) {
+            kept_values_ += count_values(item);
+            if (kept_values_ > max_kept_values) return false;
+            r.members_as_read = std::move(item.members);
+        }
+        content.records.push_back(std::move(r));
+        return true;
+    }
+
+    static std::size_t count_values(const JsonValue& v) {
+        std::size_t n = 1;
+        for (const auto& i : v.items) n += count_values(i);
+        for (const auto& m : v.members) n += count_values(m.value);
+        return n;
+    }
+
+    bool parse_value(JsonValue* out, int depth) {
+        if (at_end()) return false;
+        JsonValue ignored;
+        JsonValue& v = out ? *out : ignored;
+        switch (peek()) {
+            case '{': return parse_object(out, depth + 1);
+            case '[': return parse_array(out, depth + 1);
+            case '"':
+                v.kind = JsonValue::Kind::string;
+                return parse_string(out ? &v.text : nullptr);
+            case 't':
+                v.kind = JsonValue::Kind::boolean;
+                v.text = "true";
+                return take_word("true");
+            case 'f':
+                v.kind = JsonValue::Kind::boolean;
+                v.text = "false";
+                return take_word("false");
+            case 'n':
+                v.kind = JsonValue::Kind::null;
+                return take_word("null");
+            default:
+                v.kind = JsonValue::Kind::number;
+                return parse_number(out ? &v.text : nullptr);
+        }
+    }
+
+    bool parse_array(JsonValue* out, int depth) {
         if (depth > max_depth) return false;
-        out.kind = JsonValue::Kind::object;
+        if (out) out->kind = JsonValue::Kind::array;
+        ++pos_;  // '['
+        skip_space();
+        if (take(']')) return true;
+        for (;;) {
+            skip_space();
+            if (out) {
+                JsonValue item;
+                if (!parse_value(&item, depth)) return false;
+                out->items.push_back(std::move(item));
+            } else if (!parse_value(nullptr, depth)) {
+                return false;
+            }
+            skip_space();
+            if (take(']')) return true;
+            if (!take(',')) return false;
+        }
+    }
+
+    bool parse_object(JsonValue* out, int depth) {
+        if (depth > max_depth) return false;
+        if (out) out->kind = JsonValue::Kind::object;
         ++pos_;  // '{'
         skip_space();
         if (take('}')) return true;
-        std::map<std::string, std::size_t> index_of_key;
+        std::unordered_map<std::string, std::size_t> index_of_key;
         for (;;) {
             skip_space();
             if (at_end() || peek() != '"') return false;
             std::string key;
-            if (!parse_string(key)) return false;
+            if (!parse_string(out ? &key : nullptr)) return false;
             skip_space();
             if (!take(':')) return false;
             skip_space();
-            JsonValue value;
-            if (!parse_value(value, depth)) return false;
-            const auto [it, inserted] = index_of_key.try_emplace(key, out.members.size());
-            if (inserted) {
-                out.members.push_back({std::move(key), std::move(value)});
+            if (!out) {
+                if (!parse_value(nullptr, depth)) return false;
             } else {
-                out.members[it->second].value = std::move(value);
+                JsonValue value;
+                if (!parse_value(&value, depth)) return false;
+                add_member(*out, index_of_key, std::move(key), std::move(value));
             }
             skip_space();
             if (take('}')) return true;
             if (!take(',')) return false;
         }
+    }
+
+    // Where an object repeats a key, the last value counts, at the place of
+    // the first. Small objects are searched; large ones get an index.
+    static void add_member(JsonValue& object, std::unordered_map<std::string, std::size_t>& index,
+                           std::string key, JsonValue value) {
+        auto& members = object.members;
+        if (members.size() < few_keys) {
+            for (auto& m : members) {
+                if (m.key == key) {
+                    m.value = std::move(value);
+                    return;
+                }
+            }
+        } else {
+            if (index.empty()) {
+                for (std::size_t i = 0; i < members.size(); ++i) index.emplace(members[i].key, i);
+            }
+            const auto [it, inserted] = index.try_emplace(key, members.size());
+            if (!inserted) {
+                members[it->second].value = std::move(value);
+                return;
+            }
+        }
+        members.push_back({std::move(key), std::move(value)});
     }
 
     bool parse_hex4(char32_t& out) {
@@ -137,24 +234,39 @@ private:
     }
 
     // After "\u": one escaped character, a surrogate pair taken whole. A
-    // lone surrogate has no UTF-8 form, so the document is refused.
-    bool parse_unicode_escape(std::string& out) {
+    // lone surrogate is valid JSON but has no UTF-8 form: it is noted, so
+    // that its record is left out, and nothing is written for it.
+    bool parse_unicode_escape(std::string* out) {
         char32_t cp;
         if (!parse_hex4(cp)) return false;
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            lone_surrogate_ = true;
+            return true;
+        }
         if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (text_.substr(pos_, 2) != "\\u") {
+                lone_surrogate_ = true;
+                return true;
+            }
+            const std::size_t after_high = pos_;
+            pos_ += 2;
             char32_t low;
-            if (!take_word("\\u") || !parse_hex4(low)) return false;
-            if (low < 0xDC00 || low > 0xDFFF) return false;
+            if (!parse_hex4(low)) return false;
+            if (low < 0xDC00 || low > 0xDFFF) {
+                // The next escape stands on its own.
+                lone_surrogate_ = true;
+                pos_ = after_high;
+                return true;
+            }
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        utf8_append(out, cp);
+        if (out) utf8_append(*out, cp);
         return true;
     }
 
     // The text is already known to be UTF-8, so bytes from 0x80 up are
     // copied as they stand.
-    bool parse_string(std::string& out) {
+    bool parse_string(std::string* out) {
         ++pos_;  // '"'
         for (;;) {
             if (at_end()) return false;
@@ -162,24 +274,26 @@ private:
             if (c == '"') return true;
             if (static_cast<unsigned char>(c) < 0x20) return false;
             if (c != '\\') {
-                out += c;
+                if (out) *out += c;
                 continue;
             }
             if (at_end()) return false;
+            char plain;
             switch (text_[pos_++]) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"': plain = '"'; break;
+                case '\\': plain = '\\'; break;
+                case '/': plain = '/'; break;
+                case 'b': plain = '\b'; break;
+                case 'f': plain = '\f'; break;
+                case 'n': plain = '\n'; break;
+                case 'r': plain = '\r'; break;
+                case 't': plain = '\t'; break;
                 case 'u':
                     if (!parse_unicode_escape(out)) return false;
-                    break;
+                    continue;
                 default: return false;
             }
+            if (out) *out += plain;
         }
     }
 
@@ -189,7 +303,7 @@ private:
         return pos_ > start;
     }
 
-    bool parse_number(std::string& out) {
+    bool parse_number(std::string* out) {
         const std::size_t start = pos_;
         take('-');
         if (take('0')) {
@@ -202,20 +316,22 @@ private:
             if (!take('+')) take('-');
             if (!take_digits()) return false;
         }
-        out.assign(text_.substr(start, pos_ - start));
+        if (out) out->assign(text_.substr(start, pos_ - start));
         return true;
+    }
+
+    static const JsonValue* find_member(const std::vector<JsonMember>& members, std::string_view key) {
+        for (const auto& m : members) {
+            if (m.key == key) return &m.value;
+        }
+        return nullptr;
     }
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    bool lone_surrogate_ = false;
+    std::size_t kept_values_ = 0;
 };
-
-const JsonValue* find_member(const std::vector<JsonMember>& members, std::string_view key) {
-    for (const auto& m : members) {
-        if (m.key == key) return &m.value;
-    }
-    return nullptr;
-}
 
 class Writer {
 public:
@@ -320,28 +436,12 @@ void append_u_escape(std::string& out, char32_t unit) {
 
 }  // namespace
 
-std::optional<std::vector<StationRecord>> read_station_file(std::string_view bytes) {
+std::optional<StationFileContent> read_station_file(std::string_view bytes) {
+    if (bytes.size() > max_station_file_bytes) return std::nullopt;
     // A byte-order mark is well-formed UTF-8 but no JSON token, so the
     // parser turns it away with the rest.
     if (!is_valid_utf8(bytes)) return std::nullopt;
-    auto doc = Parser(bytes).document();
-    if (!doc || doc->kind != JsonValue::Kind::array) return std::nullopt;
-    std::vector<StationRecord> records;
-    records.reserve(doc->items.size());
-    for (auto& item : doc->items) {
-        if (item.kind != JsonValue::Kind::object) return std::nullopt;
-        const JsonValue* name = find_member(item.members, "name");
-        const JsonValue* url = find_member(item.members, "url");
-        if (!name || !url || name->kind != JsonValue::Kind::string ||
-            url->kind != JsonValue::Kind::string) {
-            return std::nullopt;
-        }
-        StationRecord r;
-        r.station = {name->text, url->text};
-        r.members_as_read = std::move(item.members);
-        records.push_back(std::move(r));
-    }
-    return records;
+    return Parser(bytes).document();
 }
 
 std::string write_station_file(const std::vector<StationRecord>& records, LineEnd line_end) {

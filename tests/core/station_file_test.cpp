@@ -40,9 +40,10 @@ TEST_P(StationFileWrite, WritesExactBytesAndReadsBackTheSameStations) {
 
     const auto back = read_station_file(written);
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(stations_of(*back), c.stations);
+    EXPECT_EQ(stations_of(back->records), c.stations);
+    EXPECT_EQ(back->left_out, 0u);
     // A record read back and saved unchanged keeps its bytes.
-    EXPECT_EQ(write_station_file(*back, LineEnd::lf), c.bytes);
+    EXPECT_EQ(write_station_file(back->records, LineEnd::lf), c.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +82,7 @@ TEST(StationFile, WindowsLineEndsAreCrLfWithNoneAfterTheLastBracket) {
     EXPECT_EQ(write_station_file({}, LineEnd::crlf), "[]");
     const auto back = read_station_file(written);
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(stations_of(*back), (std::vector<Station>{{"B", "http://b"}, {"A", "http://a"}}));
+    EXPECT_EQ(stations_of(back->records), (std::vector<Station>{{"B", "http://b"}, {"A", "http://a"}}));
 }
 
 TEST(StationFile, InvalidUtf8InAStationIsWrittenAsReplacementCharacter) {
@@ -94,8 +95,9 @@ TEST(StationFile, FurtherKeysSurviveInTheirOrderUntilTheRecordIsReplaced) {
         " \"bitrate\": 1.50e+2, \"tags\": [1, {\"a\": null, \"b\": false}, [], {}],"
         " \"fav\": true},\n"
         " {\"name\": \"Y\", \"url\": \"http://y\", \"id\": -0}]";
-    auto records = read_station_file(file);
-    ASSERT_TRUE(records.has_value());
+    auto content = read_station_file(file);
+    ASSERT_TRUE(content.has_value());
+    auto* records = &content->records;
     ASSERT_EQ(records->size(), 2u);
     EXPECT_EQ((*records)[0].station, (Station{"X", "http://x"}));
 
@@ -129,10 +131,11 @@ TEST(StationFile, FurtherKeysSurviveInTheirOrderUntilTheRecordIsReplaced) {
 }
 
 TEST(StationFile, ReadsEscapesWhitespaceAndRepeatedKeys) {
-    const auto records = read_station_file(
+    const auto content = read_station_file(
         "\r\n [ {\"name\" : \"\\u00DA\\u00fa\\/\\ud83c\\udfb7\\\"\\\\\\b\\f\\n\\r\\t\",\t"
         "\"url\":\"old\", \"url\": \"new\"} ] \n");
-    ASSERT_TRUE(records.has_value());
+    ASSERT_TRUE(content.has_value());
+    const auto* records = &content->records;
     ASSERT_EQ(records->size(), 1u);
     EXPECT_EQ((*records)[0].station.name, "\xC3\x9A\xC3\xBA/\xF0\x9F\x8E\xB7\"\\\b\f\n\r\t");
     EXPECT_EQ((*records)[0].station.url, "new");
@@ -140,6 +143,52 @@ TEST(StationFile, ReadsEscapesWhitespaceAndRepeatedKeys) {
     EXPECT_EQ(write_station_file(*records, LineEnd::lf),
               one_record("\"\\u00da\\u00fa/\\ud83c\\udfb7\\\"\\\\\\b\\f\\n\\r\\t\"", "\"new\""));
 }
+
+std::string repeat(const std::string& piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+struct LeftOutCase {
+    const char* what;
+    std::string bytes;
+    std::vector<Station> kept;
+    std::size_t left_out;
+};
+
+class StationFileLeftOut : public testing::TestWithParam<LeftOutCase> {};
+
+// Items that are no station are counted and left out; the stations around
+// them are read as they stand.
+TEST_P(StationFileLeftOut, KeepsTheOtherStations) {
+    const auto content = read_station_file(GetParam().bytes);
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(stations_of(content->records), GetParam().kept);
+    EXPECT_EQ(content->left_out, GetParam().left_out);
+}
+
+const std::string uno = "{\"name\":\"Uno\",\"url\":\"http://1\"}";
+const std::string dos = "{\"name\":\"Dos\",\"url\":\"http://2\"}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StationFileLeftOut,
+    testing::Values(
+        LeftOutCase{"record_without_url", "[" + uno + "," + dos + ",{\"name\":\"SinURL\"}]",
+                    {{"Uno", "http://1"}, {"Dos", "http://2"}}, 1},
+        LeftOutCase{"record_without_name", "[{\"url\": \"b\"}," + uno + "]", {{"Uno", "http://1"}}, 1},
+        LeftOutCase{"number_and_null", "[{\"name\": 7, \"url\": \"b\"}," + uno + ",{\"name\": \"a\", \"url\": null}]",
+                    {{"Uno", "http://1"}}, 2},
+        LeftOutCase{"lone_high_surrogate", "[" + uno + ",{\"name\": \"\\ud83c\", \"url\": \"b\"}]", {{"Uno", "http://1"}}, 1},
+        LeftOutCase{"lone_low_surrogate", "[{\"name\": \"\\udfb7\", \"url\": \"b\"}," + dos + "]", {{"Dos", "http://2"}}, 1},
+        LeftOutCase{"high_surrogate_then_other_escape",
+                    "[{\"name\": \"\\ud83c\\u0041\", \"url\": \"b\"}," + dos + "]", {{"Dos", "http://2"}}, 1},
+        LeftOutCase{"lone_surrogate_in_a_further_member",
+                    "[{\"name\": \"a\", \"url\": \"b\", \"x\": [\"\\udc00\"]}," + dos + "]", {{"Dos", "http://2"}}, 1},
+        LeftOutCase{"items_that_are_no_object", "[1, \"x\", null, [[[]]], " + uno + "]", {{"Uno", "http://1"}}, 4},
+        LeftOutCase{"only_items_that_are_no_station", "[[], {}]", {}, 2}),
+    [](const testing::TestParamInfo<LeftOutCase>& p) { return std::string(p.param.what); });
 
 struct UnreadableCase {
     const char* what;
@@ -170,8 +219,6 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"raw_line_feed_in_string", "[{\"name\": \"a\nb\", \"url\": \"b\"}]"},
         UnreadableCase{"unknown_escape", "[{\"name\": \"\\x41\", \"url\": \"b\"}]"},
         UnreadableCase{"short_u_escape", "[{\"name\": \"\\u12\", \"url\": \"b\"}]"},
-        UnreadableCase{"lone_high_surrogate", "[{\"name\": \"\\ud83c\", \"url\": \"b\"}]"},
-        UnreadableCase{"lone_low_surrogate", "[{\"name\": \"\\udfb7\", \"url\": \"b\"}]"},
         UnreadableCase{"leading_zero", "[{\"name\": \"a\", \"url\": \"b\", \"n\": 01}]"},
         UnreadableCase{"bare_fraction", "[{\"name\": \"a\", \"url\": \"b\", \"n\": .5}]"},
         UnreadableCase{"nan", "[{\"name\": \"a\", \"url\": \"b\", \"n\": NaN}]"},
@@ -180,12 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
                                        std::string(100000, '[') + std::string(100000, ']') + "}]"},
         UnreadableCase{"object_at_top", ok_record},
         UnreadableCase{"string_at_top", "\"radios\""},
-        UnreadableCase{"array_of_numbers", "[1]"},
-        UnreadableCase{"record_without_url", "[{\"name\": \"a\"}]"},
-        UnreadableCase{"record_without_name", "[{\"url\": \"b\"}]"},
-        UnreadableCase{"number_as_name", "[{\"name\": 7, \"url\": \"b\"}]"},
-        UnreadableCase{"null_as_url", "[{\"name\": \"a\", \"url\": null}]"},
-        UnreadableCase{"one_bad_record_among_good", "[" + ok_record + ", [] ]"}),
+        UnreadableCase{"bad_escape_after_high_surrogate", "[{\"name\": \"\\ud83c\\u12\", \"url\": \"b\"}]"},
+        UnreadableCase{"larger_than_any_list", std::string(max_station_file_bytes + 1, ' ')},
+        UnreadableCase{"too_many_further_values",
+                       "[{\"name\": \"a\", \"url\": \"b\", \"n\": [0" + repeat(",0", 2'000'000) + "]}]"}),
     [](const testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.what); });
 
 }  // namespace

@@ -391,26 +391,57 @@ TEST_F(RadioDialogTest, DeleteAsksAndRemovesOnlyOnYes) {
     EXPECT_EQ(read_file(file), "[]");
 }
 
-TEST_F(RadioDialogTest, UnreadableFileOpensEmptyAndIsKeptAsideAtTheFirstChange) {
-    const std::string broken = "\xEF\xBB\xBF[{\"name\": \"Mi radio\", \"url\": \"http://127.0.0.1/x\"}]";
-    write_file(file, broken);
-    std::unique_ptr<RadioDialog> dlg;
-    {
-        // Opening shows no message: with nothing expected, any box fails.
-        GtestModalHook no_box(__FILE__, __LINE__);
-        dlg = std::make_unique<RadioDialog>(frame);
-    }
-    EXPECT_EQ(dlg->get_list()->GetItemCount(), 0);
-    EXPECT_EQ(read_file(file), broken);
+// A file that cannot be read whole opens with what could be read and no
+// message; the first change moves it aside unchanged and tells the user,
+// once, where the copy went.
+TEST_F(RadioDialogTest, FileNotReadWholeIsKeptAsideAtTheFirstChangeAndTheUserIsToldWhere) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"byte_order_mark", "\xEF\xBB\xBF[{\"name\": \"Mi radio\", \"url\": \"http://127.0.0.1/x\"}]", {}},
+        {"record_without_url",
+         "[{\"name\":\"Uno\",\"url\":\"http://1\"},{\"name\":\"Dos\",\"url\":\"http://2\"},{\"name\":\"SinURL\"}]",
+         {"Uno | http://1", "Dos | http://2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : data_files()) fs::remove_all(data_dir / name);
+        write_file(file, c.bytes);
+        std::unique_ptr<RadioDialog> dlg;
+        {
+            // Opening shows no message: with nothing expected, any box fails.
+            GtestModalHook no_box(__FILE__, __LINE__);
+            dlg = std::make_unique<RadioDialog>(frame);
+        }
+        EXPECT_EQ(rows(dlg->get_list()), c.shown);
+        EXPECT_EQ(read_file(file), c.bytes);
 
-    wxTEST_DIALOG(click(dlg->get_add_btn()), Prompt("Agregar Emisora", "Nombre de la emisora:", "", "a"),
-                  Prompt("Agregar Emisora", "URL del Stream:", "", "b"));
-    const auto names = data_files();
-    ASSERT_EQ(names.size(), 2u);
-    const std::string aside = *std::next(names.begin());
-    EXPECT_EQ(aside.rfind("radios.json.unreadable-", 0), 0u) << aside;
-    EXPECT_EQ(read_file(data_dir / aside), broken);
-    EXPECT_EQ(read_file(file), "[\n" + record("a", "b") + "\n]");
+        std::string told;
+        wxTEST_DIALOG(click(dlg->get_add_btn()), Prompt("Agregar Emisora", "Nombre de la emisora:", "", "a"),
+                      Prompt("Agregar Emisora", "URL del Stream:", "", "b"),
+                      Answer<wxMessageDialog>([&](wxMessageDialog& box) {
+                          EXPECT_EQ(box.GetCaption().utf8_string(), "Información");
+                          told = box.GetMessage().utf8_string();
+                          return wxID_OK;
+                      }));
+        const auto names = data_files();
+        ASSERT_EQ(names.size(), 2u);
+        const std::string aside = *std::next(names.begin());
+        EXPECT_EQ(aside.rfind("radios.json.copia-", 0), 0u) << aside;
+        EXPECT_EQ(told, "El archivo de radios no se pudo leer entero. Se ha guardado una copia de su contenido en:\n" +
+                            (data_dir / aside).string());
+        EXPECT_EQ(read_file(data_dir / aside), c.bytes);
+
+        // Told once: the next change says nothing more.
+        wxTEST_DIALOG(click(dlg->get_add_btn()), Prompt("Agregar Emisora", "Nombre de la emisora:", "", "c"),
+                      Prompt("Agregar Emisora", "URL del Stream:", "", "d"));
+        std::vector<std::string> expected = c.shown;
+        expected.insert(expected.end(), {"a | b", "c | d"});
+        EXPECT_EQ(rows(dlg->get_list()), expected);
+        EXPECT_EQ(RadioDialog(frame).get_radios().size(), expected.size());
+    }
 }
 
 TEST_F(RadioDialogTest, FailedSaveShowsTheErrorAndKeepsTheChangeOnScreen) {

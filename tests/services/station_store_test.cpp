@@ -4,6 +4,7 @@
 
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,8 @@ TEST_F(StationStoreTest, KeepsTheFileModeAndWritesThroughALink) {
 struct UnreadableCase {
     const char* what;
     std::string bytes;
+    StationFileState state = StationFileState::unreadable;
+    std::vector<Station> shown = {};
 };
 
 class StationStoreUnreadable : public StationStoreTest,
@@ -112,14 +115,16 @@ TEST_P(StationStoreUnreadable, OpensEmptyAndIsMovedAsideUnchangedBeforeTheFirstS
     write_file(folder.file(), GetParam().bytes);
     auto s = store();
     const auto loaded = s.load();
-    EXPECT_EQ(loaded.state, StationFileState::unreadable);
-    EXPECT_TRUE(loaded.records.empty());
+    EXPECT_EQ(loaded.state, GetParam().state);
+    std::vector<Station> shown;
+    for (const auto& r : loaded.records) shown.push_back(r.station);
+    EXPECT_EQ(shown, GetParam().shown);
     EXPECT_EQ(read_file(folder.file()), GetParam().bytes) << "loading changes nothing";
 
     s.save(fresh({{"a", "b"}}));
     s.save(fresh({{"a", "b"}, {"c", "d"}}));
 
-    const std::string aside = "radios.json.unreadable-20261220-184500";
+    const std::string aside = "radios.json.copia-20261220-184500";
     EXPECT_EQ(folder.names(), (std::set<std::string>{"radios.json", aside}));
     EXPECT_EQ(read_file(folder.path() / aside), GetParam().bytes);
     ASSERT_TRUE(s.set_aside_path().has_value());
@@ -134,11 +139,25 @@ INSTANTIATE_TEST_SUITE_P(
                     UnreadableCase{"byte_order_mark", "\xEF\xBB\xBF[]"},
                     UnreadableCase{"not_utf8", "[{\"name\": \"Canci\xF3n\", \"url\": \"b\"}]"},
                     UnreadableCase{"not_an_array", "{\"name\": \"a\", \"url\": \"b\"}"},
-                    UnreadableCase{"record_without_url", "[{\"name\": \"a\"}]"}),
+                    UnreadableCase{"larger_than_any_list", std::string(max_station_file_bytes + 1, ' ')},
+                    UnreadableCase{"one_record_without_url",
+                                   "[{\"name\":\"Uno\",\"url\":\"http://1\"},{\"name\":\"Dos\",\"url\":\"http://2\"},"
+                                   "{\"name\":\"SinURL\"}]",
+                                   StationFileState::incomplete,
+                                   {{"Uno", "http://1"}, {"Dos", "http://2"}}}),
     [](const testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.what); });
 
+// Reading them would hang or never end; they open as unreadable at once.
+TEST_F(StationStoreTest, NoRegularFileInItsPlaceIsUnreadableWithoutReadingIt) {
+    ASSERT_EQ(::mkfifo(folder.file().c_str(), 0600), 0);
+    EXPECT_EQ(store().load().state, StationFileState::unreadable);
+    fs::remove(folder.file());
+    fs::create_symlink("/dev/zero", folder.file());
+    EXPECT_EQ(store().load().state, StationFileState::unreadable);
+}
+
 TEST_F(StationStoreTest, SetAsideNameKeepsEarlierOnes) {
-    const std::string base = "radios.json.unreadable-20261220-184500";
+    const std::string base = "radios.json.copia-20261220-184500";
     write_file(folder.path() / base, "first");
     write_file(folder.path() / (base + "-2"), "second");
     write_file(folder.file(), "third");
@@ -159,7 +178,7 @@ TEST_F(StationStoreTest, FolderInPlaceOfTheFileIsMovedAsideWhole) {
     auto s = store();
     EXPECT_EQ(s.load().state, StationFileState::unreadable);
     s.save({});
-    EXPECT_EQ(read_file(folder.path() / "radios.json.unreadable-20261220-184500" / "inside"), "kept");
+    EXPECT_EQ(read_file(folder.path() / "radios.json.copia-20261220-184500" / "inside"), "kept");
     EXPECT_EQ(read_file(folder.file()), "[]");
 }
 

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include "app/constants.h"
+#include "app/gui/stock_labels.h"
 #include "online/service/fetch_limits.h"
 #include "online/service/http_client.h"
 #include "player/gui/media_player_frame.h"
@@ -64,7 +65,7 @@ void MediaPlayerFrame::OnPublicRadioDialog() {
 
 void MediaPlayerFrame::ShowPublicRadioDialog(const std::vector<Station>& stations) {
     if (stations.empty()) {
-        wxMessageBox(utf8("No se encontraron radios públicas en el servidor."), utf8("Información"));
+        orvane::gui::message_box(utf8("No se encontraron radios públicas en el servidor."), utf8("Información"));
         return;
     }
     PublicRadioDialog dlg(this, stations);
@@ -72,7 +73,7 @@ void MediaPlayerFrame::ShowPublicRadioDialog(const std::vector<Station>& station
 }
 
 void MediaPlayerFrame::OnFetchError(const std::string& error_msg) {
-    wxMessageBox(wxString::FromUTF8("Error al cargar radios públicas: " + error_msg), utf8("Error"));
+    orvane::gui::message_box(wxString::FromUTF8("Error al cargar radios públicas: " + error_msg), utf8("Error"));
 }
 
 PublicRadioDialog::PublicRadioDialog(MediaPlayerFrame* parent_frame, std::vector<Station> radios)
@@ -96,6 +97,8 @@ void PublicRadioDialog::InitUI() {
     search_ctrl = new wxSearchCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxTE_PROCESS_ENTER);
     search_ctrl->ShowCancelButton(true);
+    // Its hint would otherwise come from the toolkit, in the user's language.
+    search_ctrl->SetDescriptiveText("Buscar");
     search_row->Add(search_ctrl, 1, wxEXPAND | wxALL, 5);
     sizer->Add(search_row, 0, wxEXPAND | wxALL, 5);
 

@@ -10,9 +10,12 @@
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
 
+#include "app/gui/stock_labels.h"
 #include "app/service/app_data_dir.h"
 #include "player/gui/media_player_frame.h"
+#include "radio/gui/station_record_list.h"
 
+using orvane::gui::message_box;
 using orvane::radio::Station;
 using orvane::radio::StationRecord;
 
@@ -25,6 +28,7 @@ wxString utf8(const std::string& text) { return wxString::FromUTF8(text); }
 std::optional<std::string> ask_text(wxWindow* owner, const char* prompt, const char* caption,
                                     const std::string& prefilled) {
     wxTextEntryDialog dlg(owner, utf8(prompt), utf8(caption), utf8(prefilled));
+    orvane::gui::use_spanish_stock_labels(dlg);
     if (dlg.ShowModal() != wxID_OK) return std::nullopt;
     return dlg.GetValue().utf8_string();
 }
@@ -49,7 +53,7 @@ RadioDialog::RadioDialog(MediaPlayerFrame* owner)
 void RadioDialog::InitUI() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
-    list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    list = new StationRecordList(this);
     list->InsertColumn(0, utf8("Nombre Emisora"), wxLIST_FORMAT_LEFT, 180);
     list->InsertColumn(1, utf8("URL del Stream"), wxLIST_FORMAT_LEFT, 280);
     list->SetBackgroundColour(wxColour("#121212"));
@@ -82,20 +86,25 @@ std::vector<StationRecord> RadioDialog::LoadRadios() {
 }
 
 void RadioDialog::SaveRadios() {
+    std::optional<std::string> error;
     try {
         store.save(radios);
     } catch (const std::exception& e) {
-        wxMessageBox(utf8(std::string("Error al guardar radios: ") + e.what()), utf8("Error"));
+        error = e.what();
     }
+    // The save moves a file that could not be read whole out of the way
+    // first, even when the writing then fails; the user learns where it went,
+    // once.
+    if (store.set_aside_path() && !set_aside_told) {
+        set_aside_told = true;
+        message_box(utf8("El archivo de radios no se pudo leer entero. Se ha guardado una copia de su "
+                         "contenido en:\n" + *store.set_aside_path()),
+                    utf8("Información"));
+    }
+    if (error) message_box(utf8("Error al guardar radios: " + *error), utf8("Error"));
 }
 
-void RadioDialog::PopulateList() {
-    list->DeleteAllItems();
-    for (std::size_t i = 0; i < radios.size(); ++i) {
-        const long row = list->InsertItem(static_cast<long>(i), utf8(radios[i].station.name));
-        list->SetItem(row, 1, utf8(radios[i].station.url));
-    }
-}
+void RadioDialog::PopulateList() { list->show(radios); }
 
 long RadioDialog::first_selected() const {
     return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
@@ -114,7 +123,7 @@ void RadioDialog::OnAdd() {
 void RadioDialog::OnModify() {
     const long row = first_selected();
     if (row < 0) {
-        wxMessageBox(utf8("Selecciona una emisora de la lista para modificar."), utf8("Información"));
+        message_box(utf8("Selecciona una emisora de la lista para modificar."), utf8("Información"));
         return;
     }
     const Station old = radios[static_cast<std::size_t>(row)].station;
@@ -130,12 +139,12 @@ void RadioDialog::OnModify() {
 void RadioDialog::OnDelete() {
     const long row = first_selected();
     if (row < 0) {
-        wxMessageBox(utf8("Selecciona una emisora para eliminar."), utf8("Información"));
+        message_box(utf8("Selecciona una emisora para eliminar."), utf8("Información"));
         return;
     }
     const std::string& name = radios[static_cast<std::size_t>(row)].station.name;
     const wxString question = utf8("¿Seguro que quieres eliminar '" + name + "'?");
-    if (wxMessageBox(question, utf8("Confirmar"), wxYES_NO) != wxYES) return;
+    if (message_box(question, utf8("Confirmar"), wxYES_NO) != wxYES) return;
     radios.erase(radios.begin() + row);
     SaveRadios();
     PopulateList();

@@ -7,6 +7,7 @@
 
 #include <wx/dialog.h>
 
+#include "radio/gui/station_record_list.h"
 #include "radio/service/station_store.h"
 
 class MediaPlayerFrame;
@@ -47,8 +48,9 @@ private:
     orvane::radio::StationStore store;
     std::string radio_file;
     std::vector<orvane::radio::StationRecord> radios;
-    wxListCtrl* list = nullptr;
+    StationRecordList* list = nullptr;
     wxButton* add_btn = nullptr;
     wxButton* mod_btn = nullptr;
     wxButton* del_btn = nullptr;
+    bool set_aside_told = false;
 };

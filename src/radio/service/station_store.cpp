@@ -3,7 +3,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -43,33 +43,60 @@ std::string local_stamp(std::chrono::system_clock::time_point when) {
 StationStore::StationStore(const std::string& folder, LineEnd line_end, Clock now)
     : path_(from_path(to_path(folder) / "radios.json")), line_end_(line_end), now_(std::move(now)) {}
 
+namespace {
+
+// The file's bytes, or nothing when it is no regular file, cannot be read
+// or is larger than any station list that is read.
+std::optional<std::string> read_whole(const fs::path& p) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::status(p, ec))) return std::nullopt;
+    const auto size = fs::file_size(p, ec);
+    if (ec || size > max_station_file_bytes) return std::nullopt;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+        // It may have grown since its size was taken.
+        if (bytes.size() > max_station_file_bytes) return std::nullopt;
+    }
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
 LoadedStations StationStore::load() {
     set_aside_pending_ = false;
     set_aside_.reset();
     const fs::path p = to_path(path_);
-    if (nothing_at(p)) return {{}, StationFileState::missing};
+    if (nothing_at(p)) return {{}, StationFileState::missing, 0};
 
-    std::optional<std::vector<StationRecord>> records;
+    std::optional<StationFileContent> content;
     try {
-        std::ifstream in(p, std::ios::binary);
-        std::string bytes;
-        if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.is_open() && !in.bad()) records = read_station_file(bytes);
+        if (const auto bytes = read_whole(p)) content = read_station_file(*bytes);
     } catch (const std::exception&) {
-        // The stream reports some read errors (a folder in the file's place)
-        // by throwing; like every other reading failure it means "unreadable".
+        // The stream reports some read errors by throwing, and a huge list
+        // may not fit in memory; like every other reading failure it means
+        // "unreadable".
     }
-    if (!records) {
+    if (!content) {
         set_aside_pending_ = true;
-        return {{}, StationFileState::unreadable};
+        return {{}, StationFileState::unreadable, 0};
     }
-    return {std::move(*records), StationFileState::read};
+    if (content->left_out > 0) {
+        set_aside_pending_ = true;
+        return {std::move(content->records), StationFileState::incomplete, content->left_out};
+    }
+    return {std::move(content->records), StationFileState::read, 0};
 }
 
-void StationStore::set_unreadable_file_aside() {
+void StationStore::set_file_aside() {
     const fs::path p = to_path(path_);
     if (nothing_at(p)) return;  // gone since it was read: nothing to keep
-    const std::string base = path_ + ".unreadable-" + local_stamp(now_());
+    const std::string base = path_ + ".copia-" + local_stamp(now_());
     std::string aside = base;
     for (int n = 2; !nothing_at(to_path(aside)); ++n) {
         if (n > 10000) fail(base, std::make_error_code(std::errc::file_exists));
@@ -83,7 +110,7 @@ void StationStore::set_unreadable_file_aside() {
 
 void StationStore::save(const std::vector<StationRecord>& records) {
     if (set_aside_pending_) {
-        set_unreadable_file_aside();
+        set_file_aside();
         set_aside_pending_ = false;
     }
 

@@ -14,12 +14,14 @@ namespace orvane::radio {
 enum class StationFileState {
     missing,     // nothing at the path
     read,        // read as a station list
+    incomplete,  // read, but some of its items are no station and were left out
     unreadable,  // something is there that is not a station list
 };
 
 struct LoadedStations {
     std::vector<StationRecord> records;  // empty unless the file was read
     StationFileState state = StationFileState::missing;
+    std::size_t left_out = 0;  // items that are no station (incomplete)
 };
 
 class StationStore {
@@ -33,23 +35,27 @@ public:
     const std::string& file_path() const { return path_; }
 
     // Reads the file whole. Never throws: whatever cannot be read gives an
-    // empty list, and the state says which case it was.
+    // empty list, and the state says which case it was. Only a regular file
+    // is read (a device or a FIFO in its place is unreadable), and only up
+    // to max_station_file_bytes.
     LoadedStations load();
 
     // Replaces the file by the text of `records` in one step: a new file is
     // written beside it, flushed to disk and renamed over it, so an
     // interrupted save leaves the old file or the new one. Before the first
     // save after a load that found the file unreadable, that file is moved
-    // aside (see set_aside_path) instead of being overwritten. Throws
+    // aside (see set_aside_path) instead of being overwritten; so is a file
+    // read as incomplete, whose left-out items a save would lose. Throws
     // std::runtime_error (platform::SystemError included) whose what() is
     // the system's description; the file is then as it was.
     void save(const std::vector<StationRecord>& records);
 
-    // Where the unreadable file was moved, once it has been.
+    // Where the file found unreadable or incomplete was moved, once it has
+    // been.
     const std::optional<std::string>& set_aside_path() const { return set_aside_; }
 
 private:
-    void set_unreadable_file_aside();
+    void set_file_aside();
 
     std::string path_;
     LineEnd line_end_;
