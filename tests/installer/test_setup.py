@@ -67,6 +67,12 @@ def uninstall(prefix):
 def check_installed(prefix, version):
     for path in (EXE, UNINSTALLER, SHORTCUT):
         check(os.path.isfile(prefix.host_path(path)), "%s is missing" % path)
+    if os.path.isfile(prefix.host_path(SHORTCUT)):
+        with open(prefix.host_path(SHORTCUT), "rb") as f:
+            check(EXE.encode("utf-16-le") in f.read(), "the Start-menu entry does not start %s" % EXE)
+    # Wine's own list of installed programs reads the same entry.
+    listed = prefix.run(["uninstaller", "--list"]).stdout.decode("utf-8", "replace")
+    check("|||%s" % APP in listed, "not among the installed programs: %r" % listed)
     for name, expected in (("DisplayName", APP), ("DisplayVersion", version),
                            ("Publisher", "Orvane Media"), ("InstallLocation", INSTDIR),
                            ("UninstallString", '"%s"' % UNINSTALLER),
@@ -105,6 +111,8 @@ def check_removed(prefix):
                 CLASSES + "\\Directory\\shell\\OrvaneMediaPlayer", "HKLM\\Software\\" + APP,
                 "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\orvane-media-player.exe"):
         check(not prefix.reg_key_exists(key), "%s is left after uninstalling" % key)
+    listed = prefix.run(["uninstaller", "--list"]).stdout.decode("utf-8", "replace")
+    check("|||%s" % APP not in listed, "still among the installed programs: %r" % listed)
     check(prefix.reg_value("HKLM\\Software\\RegisteredApplications", APP) is None,
           "the Default Programs registration is left")
     for ext, progid in TYPES:
