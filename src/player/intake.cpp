@@ -6,6 +6,12 @@
 #include <cstring>
 #include <fstream>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "app/data_dir_rule.h"
 #include "app/fs_text.h"
 #include "app/unicode_space.h"
@@ -28,28 +34,93 @@ bool ends_with_lower(std::string_view text, std::string_view suffix) {
     return true;
 }
 
-void scan_into(const fs::path& dir, const std::string& dir_text, PathStyle style,
-               std::vector<std::string>& out) {
+// False once the walk must stop: the budget's entries are used up, or a
+// file was found with no row left for it.
+bool scan_into(const fs::path& dir, const std::string& dir_text, PathStyle style,
+               IntakeBudget& budget, std::vector<std::string>& out) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
-    if (ec) return;  // a folder that cannot be listed is passed over
+    if (ec) return true;  // a folder that cannot be listed is passed over
+    const auto take = [&](const std::string& name) {
+        if (out.size() >= budget.rows_left()) {
+            budget.cut_rows();
+            return false;
+        }
+        out.push_back(join_path(dir_text, name, style));
+        return true;
+    };
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) return;
+        if (ec) return true;
+        if (!budget.look_at_entry()) return false;
         const fs::directory_entry& entry = *it;
         const std::string name = from_path(entry.path().filename());
         std::error_code type_ec;
         // The entry's own type comes with the listing; only links need a
         // look at their target.
         if (entry.is_symlink(type_ec)) {
+            if (!has_media_extension(name)) continue;
             const auto target = fs::status(entry.path(), type_ec);
             if (type_ec || fs::is_directory(target) || !fs::exists(target)) continue;
-            if (has_media_extension(name)) out.push_back(join_path(dir_text, name, style));
+            if (!take(name)) return false;
         } else if (entry.is_directory(type_ec)) {
-            scan_into(entry.path(), join_path(dir_text, name, style), style, out);
+            if (!scan_into(entry.path(), join_path(dir_text, name, style), style, budget, out)) {
+                return false;
+            }
         } else if (has_media_extension(name)) {
-            out.push_back(join_path(dir_text, name, style));
+            if (!take(name)) return false;
         }
     }
+    return true;
+}
+
+// The bytes of the list, refused unless it is a regular file no larger
+// than `max_bytes`. Opened without waiting, so that a FIFO put in the list's
+// place cannot hang the window before it is seen for what it is.
+std::string read_list_bytes(const std::string& path, std::uintmax_t max_bytes) {
+    const auto too_large = [&] {
+        return M3uError("la lista supera el tamaño máximo de " + std::to_string(max_bytes >> 20) +
+                        " MB");
+    };
+    const auto not_regular = [] { return M3uError("no es un archivo normal"); };
+    std::string content;
+#ifdef _WIN32
+    std::error_code ec;
+    const auto status = fs::status(to_path(path), ec);
+    if (ec) throw M3uError(ec.message());
+    if (!fs::is_regular_file(status)) throw not_regular();
+    std::ifstream in(to_path(path), std::ios::binary);
+    if (!in) throw M3uError(std::strerror(errno));
+    // Read through the stream itself: copying its buffer into another stream
+    // would take a read error for the end of the file.
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk), in.gcount() > 0) {
+        content.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (content.size() > max_bytes) throw too_large();
+    }
+    if (in.bad()) throw M3uError(std::strerror(errno));
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw M3uError(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw M3uError(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw not_regular();
+    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) throw too_large();
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw M3uError(std::strerror(errno));
+        if (n == 0) break;
+        content.append(chunk, static_cast<std::size_t>(n));
+        // Grown since it was looked at.
+        if (content.size() > max_bytes) throw too_large();
+    }
+#endif
+    return content;
 }
 
 bool m3u_line_is_absolute(std::string_view line, PathStyle style) {
@@ -79,21 +150,27 @@ bool has_media_extension(std::string_view name) {
 
 bool is_m3u_path(std::string_view path) { return ends_with_lower(path, ".m3u"); }
 
-std::vector<std::string> scan_media_folder(const std::string& folder, PathStyle style) {
+std::vector<std::string> scan_media_folder(const std::string& folder, PathStyle style,
+                                           IntakeBudget& budget) {
     std::vector<std::string> found;
-    scan_into(to_path(folder), folder, style, found);
+    scan_into(to_path(folder), folder, style, budget, found);
     // Byte order of UTF-8 is code-point order.
     std::sort(found.begin(), found.end());
+    budget.take_rows(found.size());
     return found;
 }
 
-std::vector<std::string> m3u_locations(std::string_view raw, std::string_view list_path,
-                                       PathStyle style) {
+std::vector<std::string> scan_media_folder(const std::string& folder, PathStyle style) {
+    IntakeBudget budget;
+    return scan_media_folder(folder, style, budget);
+}
+
+void for_each_m3u_location(std::string_view raw, std::string_view list_path, PathStyle style,
+                           const std::function<bool(std::string)>& take) {
     const std::string text = drop_invalid_utf8(raw);
     std::string_view rest = text;
     if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
     const std::string folder = parent_folder(list_path, style);
-    std::vector<std::string> out;
     while (!rest.empty()) {
         const std::size_t cut = rest.find_first_of("\r\n");
         std::string_view line = rest.substr(0, cut);
@@ -105,29 +182,42 @@ std::vector<std::string> m3u_locations(std::string_view raw, std::string_view li
         }
         line = trim_unicode_space(line);
         if (line.empty() || line.front() == '#') continue;
-        if (m3u_line_is_absolute(line, style) || line.starts_with("http://") ||
-            line.starts_with("https://") || line.starts_with("ftp://")) {
-            out.emplace_back(line);
-        } else {
-            out.push_back(folder + path_separator(style) + std::string(line));
+        const bool as_is = m3u_line_is_absolute(line, style) || line.starts_with("http://") ||
+                           line.starts_with("https://") || line.starts_with("ftp://");
+        if (!take(as_is ? std::string(line) : folder + path_separator(style) + std::string(line))) {
+            return;
         }
     }
+}
+
+std::vector<std::string> m3u_locations(std::string_view raw, std::string_view list_path,
+                                       PathStyle style) {
+    std::vector<std::string> out;
+    for_each_m3u_location(raw, list_path, style, [&](std::string location) {
+        out.push_back(std::move(location));
+        return true;
+    });
     return out;
+}
+
+void read_m3u(const std::string& path, const std::function<void(std::string)>& add, PathStyle style,
+              IntakeBudget& budget) {
+    const std::string content = read_list_bytes(path, budget.limits().max_list_bytes);
+    for_each_m3u_location(content, path, style, [&](std::string location) {
+        if (budget.rows_left() == 0) {
+            budget.cut_rows();
+            return false;
+        }
+        add(std::move(location));
+        budget.take_rows(1);
+        return true;
+    });
 }
 
 void read_m3u(const std::string& path, const std::function<void(std::string)>& add,
               PathStyle style) {
-    std::ifstream in(to_path(path), std::ios::binary);
-    if (!in) throw M3uError(std::strerror(errno));
-    // Read through the stream itself: copying its buffer into another stream
-    // would take a read error for the end of the file.
-    std::string content;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk), in.gcount() > 0) {
-        content.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) throw M3uError(std::strerror(errno));
-    for (auto& location : m3u_locations(content, path, style)) add(std::move(location));
+    IntakeBudget budget;
+    read_m3u(path, add, style, budget);
 }
 
 bool is_stream_address(std::string_view location) {

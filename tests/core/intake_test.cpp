@@ -3,6 +3,10 @@
 #include <fstream>
 #include <random>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "player/intake.h"
@@ -105,6 +109,63 @@ TEST_F(TempTree, ReadM3uReportsAnUnreadableList) {
     touch("ok.m3u", "a.mp3\n");
     orvane::read_m3u(at("ok.m3u"), [&](std::string s) { got.push_back(s); });
     EXPECT_EQ(got, std::vector<std::string>{at("a.mp3")});
+}
+
+// One budget for a whole intake: what a scan or a list may add, and how much
+// of a folder tree a scan may look at.
+TEST_F(TempTree, IntakeBudgetBoundsScansAndListsTogether) {
+    for (const char* f : {"a/1.mp3", "a/2.mp3", "a/3.mp3", "b/4.mp3", "b/5.mp3"}) touch(f);
+    touch("l.m3u", "x.mp3\ny.mp3\nz.mp3\n");
+    std::vector<std::string> rows;
+    const auto add = [&](std::string s) { rows.push_back(std::move(s)); };
+
+    orvane::IntakeBudget budget(orvane::IntakeLimits{4, 1000, 1 << 20});
+    const auto found = orvane::scan_media_folder(root_.string(), orvane::native_path_style(), budget);
+    EXPECT_EQ(found.size(), 4u);
+    EXPECT_TRUE(budget.rows_cut());
+    EXPECT_EQ(budget.rows_left(), 0u);
+    orvane::read_m3u(at("l.m3u"), add, orvane::native_path_style(), budget);
+    EXPECT_TRUE(rows.empty());
+
+    orvane::IntakeBudget rows_for_two(orvane::IntakeLimits{2, 1000, 1 << 20});
+    orvane::read_m3u(at("l.m3u"), add, orvane::native_path_style(), rows_for_two);
+    EXPECT_EQ(rows, (std::vector<std::string>{at("x.mp3"), at("y.mp3")}));
+    EXPECT_TRUE(rows_for_two.rows_cut());
+
+    // Three entries looked at: the walk stops inside the first folder.
+    orvane::IntakeBudget short_walk(orvane::IntakeLimits{100, 3, 1 << 20});
+    EXPECT_LE(orvane::scan_media_folder(root_.string(), orvane::native_path_style(), short_walk).size(), 2u);
+    EXPECT_TRUE(short_walk.scan_cut());
+    EXPECT_FALSE(short_walk.rows_cut());
+    EXPECT_FALSE(orvane::scan_media_folder(root_.string(), orvane::native_path_style(), short_walk).size());
+}
+
+TEST_F(TempTree, ReadM3uRefusesWhatIsNoRegularFileOrTooLarge) {
+    std::vector<std::string> got;
+    const auto add = [&](std::string s) { got.push_back(std::move(s)); };
+    touch("grande.m3u", std::string(2000, 'a') + ".mp3\n");
+    orvane::IntakeBudget budget(orvane::IntakeLimits{100, 100, 1000});
+    try {
+        orvane::read_m3u(at("grande.m3u"), add, orvane::native_path_style(), budget);
+        ADD_FAILURE() << "a list over the size limit was read";
+    } catch (const orvane::M3uError& e) {
+        EXPECT_NE(std::string(e.what()).find("tamaño máximo"), std::string::npos) << e.what();
+    }
+#ifndef _WIN32
+    // A FIFO would hang the reading and a link to an endless device would
+    // never end it; both are seen for what they are before any read.
+    ASSERT_EQ(mkfifo(at("tubo.m3u").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root_ / "cero.m3u");
+    for (const char* name : {"tubo.m3u", "cero.m3u"}) {
+        try {
+            orvane::read_m3u(at(name), add);
+            ADD_FAILURE() << name << " was read";
+        } catch (const orvane::M3uError& e) {
+            EXPECT_STREQ(e.what(), "no es un archivo normal") << name;
+        }
+    }
+#endif
+    EXPECT_TRUE(got.empty());
 }
 
 TEST(Intake, ExtensionsAndKinds) {

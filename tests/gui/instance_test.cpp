@@ -1,13 +1,21 @@
 // Hand-offs reaching the main window through its own listener: a second
 // launch's paths, sent over the real instance port, become the playlist.
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/diagnostics.h"
 #include "app/service/instance_client.h"
 #include "gui/support/gui_test.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
+#include "player/intake.h"
 
 using namespace orvane::test;
 
@@ -93,6 +101,53 @@ TEST_F(InstanceHandoff, EmptyListChangesNothingButStillRaises) {
 
     EXPECT_EQ(playlist_rows(*frame->get_playlist()), std::vector<std::string>{media("long.mp3")});
     EXPECT_TRUE(run_until([&] { return !frame->IsIconized(); }, 5s));
+}
+
+long resident_kib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::size_t lines_starting(const std::vector<std::string>& lines, const std::string& start) {
+    std::size_t n = 0;
+    for (const auto& line : lines) n += line.rfind(start, 0) == 0;
+    return n;
+}
+
+// Many copies of the file system's root in one hand-off: the intake is
+// bounded as a whole, so the window is soon back and the memory grows by
+// little, however many copies come.
+TEST_F(InstanceHandoff, RootOfTheFileSystemManyTimesOverIsBounded) {
+    for (const std::size_t copies : {std::size_t{20}, std::size_t{1900}}) {
+        const long before = resident_kib();
+        const auto start = std::chrono::steady_clock::now();
+        frame->HandleExternalFiles(std::vector<std::string>(copies, "/"));
+        const auto took = std::chrono::steady_clock::now() - start;
+        const auto rows = static_cast<std::size_t>(frame->get_playlist()->count());
+        EXPECT_LE(rows, orvane::IntakeLimits{}.max_rows);
+        std::printf("[ figure ] %zu copies of / taken in %.2f s: %zu rows, resident memory %+ld KiB\n",
+                    copies, std::chrono::duration<double>(took).count(), rows,
+                    resident_kib() - before);
+    }
+}
+
+// Lists that are no regular file: a FIFO would hang the reading, a link to
+// an endless device would fill the memory. Each is refused with its line
+// and the rest of the hand-off is taken.
+TEST_F(InstanceHandoff, ListsThatAreNoRegularFileAreRefused) {
+    TempDir dir;
+    const std::string fifo = dir.str() + "/tubo.m3u";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string endless = dir.str() + "/cero.m3u";
+    std::filesystem::create_symlink("/dev/zero", endless);
+    orvane::DiagnosticCapture lines;
+
+    frame->HandleExternalFiles({fifo, endless, media("tone1.wav")});
+
+    EXPECT_EQ(playlist_rows(*frame->get_playlist()), std::vector<std::string>{media("tone1.wav")});
+    EXPECT_EQ(lines_starting(lines.wait_for(2, 2s), "Error al leer M3U: no es un archivo normal"), 2u);
 }
 
 }  // namespace

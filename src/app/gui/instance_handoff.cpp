@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/fs_text.h"
 #include "app/service/instance_server.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
@@ -19,9 +18,7 @@ void MediaPlayerFrame::HandleExternalFiles(const std::vector<std::string>& paths
     if (!paths.empty()) {
         // What was playing goes on even if none of the new paths is taken.
         playlist->clear();
-        for (const auto& path : paths) {
-            if (orvane::exists_at(path)) add_to_playlist(path);
-        }
+        take_in(paths, true);
         if (playlist->count() > 0) play_index(0);
     }
     if (IsIconized()) Iconize(false);

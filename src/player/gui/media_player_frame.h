@@ -34,6 +34,9 @@ class wxProgressDialog;
 class wxKeyEvent;
 class TalvikPlaylist;
 
+namespace orvane {
+class IntakeBudget;
+}
 namespace orvane::radio {
 struct Station;
 }
@@ -52,6 +55,13 @@ public:
 
     // ---- intake and playback ---------------------------------------------
     void add_to_playlist(const std::string& path);
+    // The same within what is left of one intake's limits.
+    void add_to_playlist(const std::string& path, orvane::IntakeBudget& budget);
+    // Hands each of `paths` to add_to_playlist, in order, within one set of
+    // limits for them all, skipping those at which nothing exists when
+    // asked. No failure leaves it: each ends the intake with a diagnostic
+    // line, and the rows added until then stay.
+    void take_in(const std::vector<std::string>& paths, bool skip_missing);
     void play_index(long index);
     void PlayManualURL(const std::string& url);
     // Takes in the command line's paths and plays the first entry; start-up

@@ -87,7 +87,9 @@ void MediaPlayerFrame::OnOpenFile() {
     // Counted after the dialog has closed: entries may have arrived while it
     // was open, and start must name the first entry this command adds.
     const long start = playlist->count();
-    for (const wxString& path : paths) add_to_playlist(path.utf8_string());
+    std::vector<std::string> chosen;
+    for (const wxString& path : paths) chosen.push_back(path.utf8_string());
+    take_in(chosen, false);
     play_index(start);
 }
 

@@ -12,22 +12,70 @@
 
 namespace fs = std::filesystem;
 
-void MediaPlayerFrame::add_to_playlist(const std::string& path) {
+namespace {
+
+// Never throws: it may run while memory is short.
+void report_intake(const char* text, const std::string& detail) noexcept {
+    try {
+        orvane::diagnostic(text + detail);
+    } catch (...) {
+        // Not even the line could be made; the intake has ended all the same.
+    }
+}
+
+}  // namespace
+
+void MediaPlayerFrame::add_to_playlist(const std::string& path) { take_in({path}, false); }
+
+void MediaPlayerFrame::add_to_playlist(const std::string& path, orvane::IntakeBudget& budget) {
     std::error_code ec;
     const auto target = fs::status(orvane::to_path(path), ec);
     if (!ec && fs::is_directory(target)) {
-        playlist->add_items(orvane::scan_media_folder(path));
+        playlist->add_items(orvane::scan_media_folder(path, orvane::native_path_style(), budget));
         return;
     }
     if (orvane::is_m3u_path(path)) {
         try {
-            orvane::read_m3u(path, [this](std::string location) { playlist->add_item(location); });
+            orvane::read_m3u(
+                path, [this](std::string location) { playlist->add_item(location); },
+                orvane::native_path_style(), budget);
         } catch (const orvane::M3uError& e) {
             orvane::diagnostic(std::string("Error al leer M3U: ") + e.what());
         }
         return;
     }
+    if (budget.rows_left() == 0) {
+        budget.cut_rows();
+        return;
+    }
     playlist->add_item(path);
+    budget.take_rows(1);
+}
+
+void MediaPlayerFrame::take_in(const std::vector<std::string>& paths, bool skip_missing) {
+    orvane::IntakeBudget budget;
+    try {
+        for (const auto& path : paths) {
+            if (budget.rows_left() == 0) {
+                budget.cut_rows();
+                break;
+            }
+            if (skip_missing && !orvane::exists_at(path)) continue;
+            add_to_playlist(path, budget);
+        }
+    } catch (const std::exception& e) {
+        report_intake("Error al añadir a la lista de reproducción: ", e.what());
+    } catch (...) {
+        report_intake("Error al añadir a la lista de reproducción: ", "error desconocido");
+    }
+    if (budget.scan_cut()) {
+        report_intake("Búsqueda de archivos detenida: ya se examinaron ",
+                      std::to_string(budget.limits().max_scanned_entries) + " elementos de carpeta");
+    }
+    if (budget.rows_cut()) {
+        report_intake("Lista de reproducción recortada: no se añaden más de ",
+                      std::to_string(budget.limits().max_rows) + " entradas a la vez");
+    }
 }
 
 void MediaPlayerFrame::play_index(long index) {
@@ -54,8 +102,6 @@ void MediaPlayerFrame::PlayManualURL(const std::string& url) {
 void MediaPlayerFrame::LoadCommandLine() {
     const std::vector<std::string> args = std::move(command_line);
     command_line.clear();
-    for (const auto& arg : args) {
-        if (orvane::exists_at(arg)) add_to_playlist(arg);
-    }
+    take_in(args, true);
     if (!args.empty() && playlist->count() > 0) play_index(0);
 }
