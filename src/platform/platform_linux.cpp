@@ -1,5 +1,6 @@
 // Linux (and other POSIX systems with /proc) implementation of platform.h.
 #include "platform/platform.h"
+#include "platform/linux_socket_tables.h"
 #include "platform/posix_files.h"
 
 #include <cerrno>
@@ -195,14 +196,6 @@ void open_with_default_app(const std::string& path) {
 
 namespace {
 
-// The owner of a socket as the kernel reports it. A socket that no process
-// holds any more (closed, lingering in its closing states) has inode 0 and
-// reports uid 0 whoever made it, so its owner is unknown.
-struct SocketOwner {
-    unsigned long uid = 0;
-    unsigned long inode = 0;
-};
-
 class UniqueFd {
 public:
     explicit UniqueFd(int fd) : fd_(fd) {}
@@ -264,24 +257,8 @@ std::optional<SocketOwner> owner_by_sock_diag(const sockaddr_storage& self,
     alignas(nlmsghdr) char buffer[8192];
     const ssize_t n = ::recv(nl.get(), buffer, sizeof buffer, 0);
     if (n < 0) return std::nullopt;
-    int left = static_cast<int>(n);
-    for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
-        if (h->nlmsg_type == NLMSG_ERROR) {
-            const int err = -static_cast<const nlmsgerr*>(NLMSG_DATA(h))->error;
-            if (err == ENOENT) throw SystemError("no se encontró el socket del otro extremo");
-            return std::nullopt;
-        }
-        if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
-            h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
-            const auto* msg = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
-            if (msg->id.idiag_sport != request.req.id.idiag_sport ||
-                msg->id.idiag_dport != request.req.id.idiag_dport) {
-                continue;
-            }
-            return SocketOwner{msg->idiag_uid, msg->idiag_inode};
-        }
-    }
-    return std::nullopt;
+    return owner_in_sock_diag_reply(buffer, static_cast<std::size_t>(n),
+                                    request.req.id.idiag_sport, request.req.id.idiag_dport);
 }
 
 // /proc/net/tcp prints an address as the hex of its bytes read as 32-bit
@@ -307,11 +284,45 @@ SocketOwner owner_by_proc_net(const sockaddr_storage& self, const sockaddr_stora
     const char* table = self.ss_family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6";
     std::ifstream in(table);
     if (!in) throw SystemError(std::string("no se pudo leer ") + table);
-    const std::string want_local = proc_net_address(self);
-    const std::string want_remote = proc_net_address(other);
+    const auto owner = owner_in_proc_net_table(in, proc_net_address(self), proc_net_address(other));
+    if (!owner) throw SystemError("no se encontró el socket del otro extremo");
+    return *owner;
+}
+
+}  // namespace
+
+std::optional<SocketOwner> owner_in_sock_diag_reply(const void* reply, std::size_t size,
+                                                    std::uint16_t own_port,
+                                                    std::uint16_t peer_port) {
+    // The netlink macros' walk, spelt out with sizes that cannot go negative.
+    const auto* bytes = static_cast<const unsigned char*>(reply);
+    for (std::size_t offset = 0; offset < size && size - offset >= sizeof(nlmsghdr);) {
+        const auto* h = reinterpret_cast<const nlmsghdr*>(bytes + offset);
+        if (h->nlmsg_len < sizeof(nlmsghdr) || h->nlmsg_len > size - offset) break;
+        offset += NLMSG_ALIGN(h->nlmsg_len);
+        if (h->nlmsg_type == NLMSG_ERROR) {
+            // A reply too short to hold its error code says nothing either way.
+            if (h->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr))) return std::nullopt;
+            const int err = -static_cast<const nlmsgerr*>(NLMSG_DATA(h))->error;
+            if (err == ENOENT) throw SystemError("no se encontró el socket del otro extremo");
+            return std::nullopt;
+        }
+        if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+            h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            const auto* msg = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+            if (msg->id.idiag_sport != own_port || msg->id.idiag_dport != peer_port) continue;
+            return SocketOwner{msg->idiag_uid, msg->idiag_inode};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<SocketOwner> owner_in_proc_net_table(std::istream& table,
+                                                   std::string_view local_address,
+                                                   std::string_view remote_address) {
     std::string line;
-    std::getline(in, line);  // column titles
-    while (std::getline(in, line)) {
+    std::getline(table, line);  // column titles
+    while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string slot, local, remote, state, queues, timer, retransmits;
         SocketOwner owner;
@@ -321,12 +332,10 @@ SocketOwner owner_by_proc_net(const sockaddr_storage& self, const sockaddr_stora
         }
         int timeout = 0;
         fields >> timeout >> owner.inode;
-        if (local == want_local && remote == want_remote) return owner;
+        if (local == local_address && remote == remote_address) return owner;
     }
-    throw SystemError("no se encontró el socket del otro extremo");
+    return std::nullopt;
 }
-
-}  // namespace
 
 bool peer_is_same_user(std::intptr_t socket_handle) {
     const int fd = static_cast<int>(socket_handle);
