@@ -6,6 +6,34 @@
 #ifdef __WXGTK__
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+
+namespace {
+
+// Realises a top-level window that has not been shown yet without letting
+// GTK lay it out. GTK takes a window whose allocation is still its initial
+// 1-pixel one for a window never laid out, allocates the whole tree at a
+// guessed size and queues a resize; after that, widgets that ask for a new
+// allocation on their own never get it until the window's size changes: a
+// slider set from the program keeps its knob where it was drawn first and a
+// relabelled button is drawn blank. wx realises its windows the same way,
+// with a placeholder width, for its own reasons.
+void realize_without_layout(GtkWidget* toplevel) {
+    if (gtk_widget_get_realized(toplevel)) return;
+    GtkAllocation alloc;
+    gtk_widget_get_allocation(toplevel, &alloc);
+    const bool never_laid_out = alloc.width == 1;
+    if (never_laid_out) {
+        alloc.width = 2;
+        gtk_widget_set_allocation(toplevel, &alloc);
+    }
+    gtk_widget_realize(toplevel);
+    if (never_laid_out) {
+        alloc.width = 1;
+        gtk_widget_set_allocation(toplevel, &alloc);
+    }
+}
+
+}  // namespace
 #endif
 
 void MediaPlayerFrame::BindVideoOutput() {
@@ -13,7 +41,9 @@ void MediaPlayerFrame::BindVideoOutput() {
     player->set_window(reinterpret_cast<std::uintptr_t>(video_panel->GetHandle()));
 #elif defined(__WXGTK__)
     // The panel has an X11 window only once realised, and it must be a
-    // native one for the engine to draw into it.
+    // native one for the engine to draw into it. Realising the panel realises
+    // the frame first, which must not lay the hidden frame out.
+    realize_without_layout(GetHandle());
     GtkWidget* widget = video_panel->GetHandle();
     gtk_widget_realize(widget);
     GdkWindow* window = gtk_widget_get_window(widget);
