@@ -58,20 +58,37 @@ TEST(MainWindow, LayoutGivesExtraSpaceToTheVideoArea) {
     FrameGuard f(new MediaPlayerFrame());
     f->Show();
     run_for(200ms);
+    wxWindow* bar = f->get_timeslider()->GetParent();
+    // Taller: the video area and the list take it all, the control bar
+    // keeps its height.
     const wxSize list_before = f->get_playlist()->GetSize();
     const wxSize video_before = f->get_video_panel()->GetSize();
+    const wxSize bar_before = bar->GetSize();
     const wxSize client_before = f->GetClientSize();
-    f->SetSize(wxSize(1300, 850));
+    f->SetSize(wxSize(1100, 850));
     ASSERT_TRUE(run_until([&] { return f->get_video_panel()->GetSize() != video_before; }, 3s));
     run_for(100ms);
+    // The frame's outer size may also settle by a pixel or two in width.
     const wxSize grown = f->GetClientSize() - client_before;
-    ASSERT_GT(grown.GetWidth(), 0);
     ASSERT_GT(grown.GetHeight(), 0);
+    EXPECT_EQ(f->get_video_panel()->GetSize(), video_before + grown);
+    EXPECT_EQ(f->get_playlist()->GetSize(), list_before + wxSize(0, grown.GetHeight()));
+    EXPECT_EQ(bar->GetSize(), bar_before + wxSize(grown.GetWidth(), 0));
+
+    // Wider: the video area and the control bar take it all, the playlist
+    // column keeps its width. (Where the bar is wide enough for the volume
+    // beside the buttons, it also needs one line less.)
+    const wxSize video_tall = f->get_video_panel()->GetSize();
+    const int bar_width = bar->GetSize().GetWidth();
+    const int client_width = f->GetClientSize().GetWidth();
+    f->SetSize(wxSize(1300, 850));
+    ASSERT_TRUE(run_until([&] { return f->get_video_panel()->GetSize().GetWidth() != video_tall.GetWidth(); }, 3s));
+    run_for(100ms);
+    const int wider = f->GetClientSize().GetWidth() - client_width;
+    ASSERT_GT(wider, 0);
     EXPECT_EQ(f->get_playlist()->GetSize().GetWidth(), list_before.GetWidth());
-    EXPECT_EQ(f->get_video_panel()->GetSize().GetWidth(), video_before.GetWidth() + grown.GetWidth());
-    // The control bar keeps its height: the video area takes it all.
-    EXPECT_EQ(f->get_video_panel()->GetSize().GetHeight(), video_before.GetHeight() + grown.GetHeight());
-    EXPECT_EQ(f->get_playlist()->GetSize().GetHeight(), list_before.GetHeight() + grown.GetHeight());
+    EXPECT_EQ(f->get_video_panel()->GetSize().GetWidth(), video_tall.GetWidth() + wider);
+    EXPECT_EQ(bar->GetSize().GetWidth(), bar_width + wider);
 }
 
 TEST(MainWindow, PlayIndexSetsTitleSelectionAndIndexAndIgnoresOutOfRange) {

@@ -123,17 +123,27 @@ void MediaPlayerFrame::InitUI() {
     stop_btn = new wxButton(ctrl_panel, wxID_ANY, "Detener", wxDefaultPosition, wxSize(80, 30));
     next_btn = new wxButton(ctrl_panel, wxID_ANY, "Siguiente", wxDefaultPosition, wxSize(80, 30));
     shuffle_btn = new wxToggleButton(ctrl_panel, wxID_ANY, "Aleatorio", wxDefaultPosition, wxSize(80, 30));
-    repeat_btn = new wxButton(ctrl_panel, wxID_ANY, wxString::FromUTF8("Activar Repetición"),
-                              wxDefaultPosition, wxSize(130, 30));
+    repeat_btn = new wxButton(ctrl_panel, wxID_ANY, RepeatLabel(false), wxDefaultPosition,
+                              wxSize(130, 30));
+    // The other label, "Desactivar Repetición", is wider than the 130 px the
+    // first one gets. The button is widened once by the difference of the two
+    // texts, so both labels show whole with the same padding and a press
+    // never moves the controls beside it.
+    const int longer_label = repeat_btn->GetTextExtent(RepeatLabel(true)).x -
+                             repeat_btn->GetTextExtent(RepeatLabel(false)).x;
+    if (longer_label > 0) repeat_btn->SetMinSize(wxSize(130 + longer_label, 30));
 
     vol_slider = new wxSlider(ctrl_panel, wxID_ANY, 70, 0, 100, wxDefaultPosition, wxSize(120, -1));
-    vol_label = new wxStaticText(ctrl_panel, wxID_ANY, "Vol: 70%", wxDefaultPosition, wxDefaultSize,
+    vol_label = new wxStaticText(ctrl_panel, wxID_ANY, "Vol: 100%", wxDefaultPosition, wxDefaultSize,
                                  wxALIGN_RIGHT);
+    // As wide as its widest text, so a new volume never reflows the bar.
+    vol_label->SetMinSize(wxSize(vol_label->GetBestSize().x, -1));
+    vol_label->SetLabel("Vol: 70%");
     vol_label->SetForegroundColour(wxColour("#ffffff"));
 
-    auto* ctrl_sizer = new wxBoxSizer(wxVERTICAL);
+    ctrl_sizer = new wxBoxSizer(wxVERTICAL);
     ctrl_sizer->Add(timeslider, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    auto* btn_sizer = new wxBoxSizer(wxHORIZONTAL);
+    btn_sizer = new wxBoxSizer(wxHORIZONTAL);
     for (wxWindow* b : {static_cast<wxWindow*>(prev_btn), static_cast<wxWindow*>(play_btn),
                         static_cast<wxWindow*>(pause_btn), static_cast<wxWindow*>(stop_btn),
                         static_cast<wxWindow*>(next_btn), static_cast<wxWindow*>(shuffle_btn),
@@ -141,9 +151,16 @@ void MediaPlayerFrame::InitUI() {
         btn_sizer->Add(b, 0, wxALL, 5);
     }
     btn_sizer->AddStretchSpacer(1);
-    btn_sizer->Add(vol_label, 0, wxCENTER | wxRIGHT, 5);
-    btn_sizer->Add(vol_slider, 0, wxCENTER | wxRIGHT, 10);
     ctrl_sizer->Add(btn_sizer, 0, wxEXPAND | wxBOTTOM, 5);
+    // Where the bar is too narrow for the buttons and the volume together
+    // (as beside the playlist at the default window size), the volume text
+    // and slider move to this line of their own, still at the right end,
+    // instead of being squeezed to nothing. PlaceVolume decides.
+    vol_row = new wxBoxSizer(wxHORIZONTAL);
+    vol_row->AddStretchSpacer(1);
+    ctrl_sizer->Add(vol_row, 0, wxEXPAND | wxBOTTOM, 5);
+    AddVolume(btn_sizer);
+    ctrl_sizer->Hide(vol_row);
     ctrl_panel->SetSizer(ctrl_sizer);
 
     auto* playlist_label =
@@ -168,9 +185,35 @@ void MediaPlayerFrame::InitUI() {
     right_sizer->Add(playlist, 1, wxEXPAND | wxRIGHT | wxBOTTOM, 10);
     main_sizer->Add(right_sizer, 0, wxEXPAND);
     panel->SetSizer(main_sizer);
+    // Before the panel lays itself out for a new size (its own handler runs
+    // after this one), the volume controls take the line they fit on.
+    panel->Bind(wxEVT_SIZE, [this, right_sizer](wxSizeEvent& event) {
+        PlaceVolume(event.GetSize().GetWidth() - right_sizer->GetMinSize().GetWidth());
+        event.Skip();
+    });
 
     CreateMenuBar();
     BindTransport();
     Bind(wxEVT_CHAR_HOOK, &MediaPlayerFrame::OnKeyDown, this);
     BindVideoOutput();
+}
+
+void MediaPlayerFrame::AddVolume(wxSizer* row) {
+    row->Add(vol_label, 0, wxCENTER | wxRIGHT, 5);
+    row->Add(vol_slider, 0, wxCENTER | wxRIGHT, 10);
+}
+
+void MediaPlayerFrame::PlaceVolume(int bar_width) {
+    // The width of one row holding the buttons and the volume, wherever the
+    // volume sits now (the spacers take nothing).
+    int one_row = 0;
+    for (wxSizer* row : {static_cast<wxSizer*>(btn_sizer), static_cast<wxSizer*>(vol_row)}) {
+        for (wxSizerItem* item : row->GetChildren()) one_row += item->CalcMin().GetWidth();
+    }
+    wxSizer* const row = one_row <= bar_width ? btn_sizer : vol_row;
+    if (vol_label->GetContainingSizer() == row) return;
+    vol_label->GetContainingSizer()->Detach(vol_label);
+    vol_slider->GetContainingSizer()->Detach(vol_slider);
+    AddVolume(row);
+    ctrl_sizer->Show(vol_row, row == vol_row);
 }

@@ -30,6 +30,8 @@ class wxToggleButton;
 class wxSlider;
 class wxStaticText;
 class wxPanel;
+class wxSizer;
+class wxBoxSizer;
 class wxProgressDialog;
 class wxKeyEvent;
 class TalvikPlaylist;
@@ -151,6 +153,12 @@ public:
 
 private:
     void InitUI();
+    // The volume text and slider go on the button row when `bar_width`
+    // holds the row with them, else on a line of their own below it.
+    void PlaceVolume(int bar_width);
+    void AddVolume(wxSizer* row);
+    // The repeat button's label: what the next press does.
+    static wxString RepeatLabel(bool repeat_on);
     void BindTransport();
     void BindVideoOutput();
     void StartTimer();
@@ -185,6 +193,10 @@ private:
     wxSlider* vol_slider = nullptr;
     wxStaticText* vol_label = nullptr;
     TalvikPlaylist* playlist = nullptr;
+    // The control bar's sizer, its button row and the volume's own line.
+    wxBoxSizer* ctrl_sizer = nullptr;
+    wxBoxSizer* btn_sizer = nullptr;
+    wxBoxSizer* vol_row = nullptr;
 
     std::string last_notice_file;
     wxTimer timer;

@@ -66,18 +66,23 @@ void MediaPlayerFrame::OnNext() {
 
 void MediaPlayerFrame::OnShuffle() { is_shuffle = shuffle_btn->GetValue(); }
 
+wxString MediaPlayerFrame::RepeatLabel(bool repeat_on) {
+    return wxString::FromUTF8(repeat_on ? "Desactivar Repetición" : "Activar Repetición");
+}
+
 void MediaPlayerFrame::OnRepeat() {
     is_repeat = !is_repeat;
-    // The label names what the next press does.
-    repeat_btn->SetLabel(wxString::FromUTF8(is_repeat ? "Desactivar Repetición"
-                                                      : "Activar Repetición"));
-    Layout();
+    repeat_btn->SetLabel(RepeatLabel(is_repeat));
+    // A new label is laid out by the bar that holds it: the frame's own
+    // layout would leave its one child, and so the bar, as it is.
+    repeat_btn->GetParent()->Layout();
 }
 
 void MediaPlayerFrame::OnSetVolume() {
     const int volume = vol_slider->GetValue();
     player->set_volume(volume);
     vol_label->SetLabel(wxString::Format("Vol: %d%%", volume));
+    vol_label->GetParent()->Layout();
 }
 
 void MediaPlayerFrame::OnSetTime() {

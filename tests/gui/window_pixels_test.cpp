@@ -1,0 +1,373 @@
+// The main window at its default size as the screen shows it: every control
+// of the transport bar drawn whole and usable, labels drawn anew after they
+// change, the position knob following playback. Read from the screen's
+// pixels: a value set on a control says nothing of what is drawn.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#ifdef __linux__
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+#include "gui/support/gui_test.h"
+#include "player/gui/media_player_frame.h"
+
+using namespace orvane::test;
+
+namespace {
+
+// What the X server shows under `w`, as a user sees it. (A wxScreenDC blit
+// can hand back an old copy of the screen under GTK 3.)
+wxImage screen_pixels(wxWindow* w) {
+    const wxRect area = w->GetScreenRect();
+#ifdef __WXGTK__
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y,
+                                                 area.width, area.height);
+    if (!shot) return {};
+    wxImage img(area.width, area.height);
+    const int stride = gdk_pixbuf_get_rowstride(shot);
+    const int channels = gdk_pixbuf_get_n_channels(shot);
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            const guchar* p = pixels + y * stride + x * channels;
+            img.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    }
+    g_object_unref(shot);
+    return img;
+#else
+    wxScreenDC screen;
+    wxBitmap shot(area.width, area.height);
+    wxMemoryDC mem(shot);
+    mem.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    mem.SelectObject(wxNullBitmap);
+    return shot.ConvertToImage();
+#endif
+}
+
+struct Rgb {
+    int r, g, b;
+};
+using PixelTest = std::function<bool(Rgb)>;
+
+// The bounding box and count of the pixels that `is_ink` picks.
+struct Ink {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1, count = 0;
+    int width() const { return count ? right - left + 1 : 0; }
+    int height() const { return count ? bottom - top + 1 : 0; }
+};
+
+Ink find_ink(const wxImage& img, const PixelTest& is_ink, int margin = 0) {
+    Ink ink;
+    for (int y = margin; y < img.GetHeight() - margin; ++y) {
+        for (int x = margin; x < img.GetWidth() - margin; ++x) {
+            if (!is_ink({img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)})) continue;
+            ++ink.count;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    }
+    return ink;
+}
+
+// Dark text on a light button face.
+const PixelTest dark_text = [](Rgb p) { return std::max({p.r, p.g, p.b}) < 110; };
+// The white volume text on the dark bar.
+const PixelTest white_text = [](Rgb p) { return std::min({p.r, p.g, p.b}) > 160; };
+// Anything the bar's own colour (#252525) is not.
+const PixelTest not_bar = [](Rgb p) {
+    return std::abs(p.r - 0x25) + std::abs(p.g - 0x25) + std::abs(p.b - 0x25) > 60;
+};
+
+// The centre of a slider's knob: the columns where the light knob is much
+// taller than the thin trough. -1 when no knob is drawn.
+int knob_x(const wxImage& img) {
+    int first = -1, last = -1;
+    for (int x = 0; x < img.GetWidth(); ++x) {
+        int light = 0;
+        for (int y = 0; y < img.GetHeight(); ++y) {
+            if (std::min({img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)}) > 190) ++light;
+        }
+        if (light >= 10) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
+}
+
+// The number of columns in which a slider draws anything: its trough, the
+// filled part and the knob.
+int drawn_columns(const wxImage& img) {
+    int columns = 0;
+    for (int x = 0; x < img.GetWidth(); ++x) {
+        for (int y = 0; y < img.GetHeight(); ++y) {
+            if (not_bar({img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)})) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// Runs the loop until the screen under `w` satisfies `done`; returns whether
+// it did. The last picture is left in `img` for the failure message.
+bool screen_until(wxWindow* w, wxImage& img, const std::function<bool(const wxImage&)>& done,
+                  std::chrono::milliseconds timeout = 5s) {
+    return run_until(
+        [&] {
+            w->Update();
+            img = screen_pixels(w);
+            return img.IsOk() && done(img);
+        },
+        timeout);
+}
+
+// The label text of a button drawn whole: there is ink, as wide as the text
+// (a label cut at the button's edge is narrower), clear of the edges.
+::testing::AssertionResult label_drawn_whole(wxWindow* control, const wxString& text) {
+    wxImage img;
+    const int text_width = control->GetTextExtent(text).x;
+    Ink ink;
+    const bool ok = screen_until(control, img, [&](const wxImage& shot) {
+        ink = find_ink(shot, dark_text, 3);
+        return ink.count > 30 && ink.width() >= text_width - 6 && ink.width() <= text_width + 2 &&
+               ink.left >= 4 && ink.right <= shot.GetWidth() - 5;
+    });
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "\"" << text.utf8_string() << "\" (" << text_width << " px) in a control of "
+           << img.GetWidth() << " px: ink " << ink.count << " px from x " << ink.left << " to "
+           << ink.right;
+}
+
+// GTK treats the first top-level window of a process (the program's only
+// one) differently from later ones: faults of the program's window may show
+// only there. Runs the current case again in a process of its own and
+// checks that it passes there; returns true in the process that did so, and
+// false in the process that is to run the case itself.
+bool ran_in_own_process() {
+#ifdef __linux__
+    if (std::getenv("ORVANE_CASE_ALONE")) return false;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    char* argv[] = {exe.data(), filter.data(), nullptr};
+    std::vector<std::string> env_text{"ORVANE_CASE_ALONE=1"};
+    for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, env.data()) != 0) {
+        ADD_FAILURE() << "cannot start " << exe;
+        return true;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the case failed in a process of its own; its output is above";
+    return true;
+#else
+    return false;
+#endif
+}
+
+// A main window made as the program makes it, optionally playing a file
+// from the command line, then shown at its default size.
+class DefaultWindow : public ::testing::Test {
+protected:
+    void open(std::vector<std::string> args = {}) {
+        frame = new MediaPlayerFrame(std::move(args));
+        frame->Show();
+        ASSERT_TRUE(run_until([&] { return frame->IsShownOnScreen(); }));
+        ASSERT_EQ(frame->GetSize(), wxSize(1100, 750));
+        run_for(300ms);
+    }
+
+    void TearDown() override {
+        if (frame) {
+            frame->get_player().stop();
+            frame->Destroy();
+            run_until([&] { return !frame; });
+        }
+    }
+
+    wxWindow* bar() const { return frame->get_timeslider()->GetParent(); }
+
+    std::vector<wxWindow*> buttons() const {
+        std::vector<wxWindow*> found;
+        for (wxWindow* child : bar()->GetChildren()) {
+            if (dynamic_cast<wxButton*>(child) || dynamic_cast<wxToggleButton*>(child)) found.push_back(child);
+        }
+        return found;
+    }
+
+    // Presses the mouse at `from`, moves to `to` and lets go, in screen
+    // coordinates, as a user's drag.
+    void drag(wxPoint from, wxPoint to) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(from);
+        run_for(50ms);
+        sim.MouseDown();
+        run_for(50ms);
+        for (int step = 1; step <= 5; ++step) {
+            sim.MouseMove(from + (to - from) * step / 5);
+            run_for(30ms);
+        }
+        sim.MouseUp();
+        run_for(100ms);
+    }
+
+    void press(wxWindow* control) {
+        const wxRect r = control->GetScreenRect();
+        wxUIActionSimulator sim;
+        sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+        run_for(50ms);
+        sim.MouseClick();
+    }
+
+    wxWeakRef<MediaPlayerFrame> frame;
+};
+
+// Every control of the bar lies whole inside it, beside the others, no
+// smaller than it asks to be; at the default size the volume takes a line
+// of its own at the right end, and a wider window puts it back on the
+// button row.
+TEST_F(DefaultWindow, EveryControlOfTheBarIsWholeAtTheDefaultSizeAndWider) {
+    if (ran_in_own_process()) return;
+    open();
+    for (const int width : {1100, 1400, 1100}) {
+        frame->SetSize(wxSize(width, 750));
+        ASSERT_TRUE(run_until([&] { return frame->GetSize().x == width; }, 3s));
+        run_for(200ms);
+        const wxRect area(wxPoint(0, 0), bar()->GetClientSize());
+        std::vector<wxRect> seen;
+        for (wxWindow* control : bar()->GetChildren()) {
+            const wxRect r = control->GetRect();
+            const std::string name = control->GetLabel().utf8_string();
+            EXPECT_TRUE(area.Contains(r)) << name << " leaves the bar at width " << width;
+            EXPECT_GE(r.width, control->GetEffectiveMinSize().x) << name << " squeezed at width " << width;
+            for (const wxRect& other : seen) EXPECT_FALSE(r.Intersects(other)) << name << " overlaps";
+            seen.push_back(r);
+        }
+        const wxRect vol = frame->get_vol_slider()->GetRect();
+        const wxRect repeat = frame->get_repeat_btn()->GetRect();
+        const bool one_row = vol.y < repeat.GetBottom() && vol.GetBottom() > repeat.y;
+        EXPECT_EQ(one_row, width == 1400) << "volume slider at " << vol.x << "," << vol.y;
+        // Pushed to the right end either way.
+        EXPECT_EQ(vol.GetRight() + 1 + 10, area.width);
+
+        wxImage img;
+        EXPECT_TRUE(screen_until(frame->get_vol_slider(), img,
+                                 [](const wxImage& shot) { return drawn_columns(shot) >= 90; }))
+            << "volume trough drawn over " << drawn_columns(img) << " of " << img.GetWidth() << " px";
+        for (wxWindow* b : buttons()) EXPECT_TRUE(label_drawn_whole(b, b->GetLabel()));
+    }
+}
+
+// The repeat button's label is drawn whole after each press, and the bar
+// lays itself out again around it.
+TEST_F(DefaultWindow, RepeatLabelIsDrawnWholeAfterEachPress) {
+    if (ran_in_own_process()) return;
+    open();
+    wxButton* repeat = frame->get_repeat_btn();
+    ASSERT_TRUE(label_drawn_whole(repeat, wxString::FromUTF8("Activar Repetición")));
+    for (const bool on : {true, false, true}) {
+        press(repeat);
+        ASSERT_TRUE(run_until([&] { return frame->get_is_repeat() == on; }, 3s)) << "press not taken";
+        const char* text = on ? "Desactivar Repetición" : "Activar Repetición";
+        EXPECT_EQ(repeat->GetLabel().utf8_string(), text);
+        EXPECT_TRUE(label_drawn_whole(repeat, wxString::FromUTF8(text)));
+    }
+}
+
+// Dragging the volume knob sets what the trough's place says, and the text
+// beside it shows the whole value, "Vol: 100%" included.
+TEST_F(DefaultWindow, VolumeSliderDragsAcrossItsTroughAndTheLabelShowsTheWholeValue) {
+    if (ran_in_own_process()) return;
+    open();
+    wxSlider* vol = frame->get_vol_slider();
+    wxImage img = screen_pixels(vol);
+    const int knob = knob_x(img);
+    ASSERT_GE(knob, 0) << "no volume knob drawn";
+    const wxRect r = vol->GetScreenRect();
+    const int y = r.y + r.height / 2;
+    struct Case {
+        int to_x;  // in the slider, from its left edge
+        int low, high;
+    };
+    for (const Case c : {Case{r.width + 40, 100, 100}, Case{-40, 0, 0}, Case{r.width / 2, 35, 65},
+                         Case{r.width + 40, 100, 100}}) {
+        const int from = r.x + knob_x(screen_pixels(vol));
+        drag({from, y}, {r.x + c.to_x, y});
+        ASSERT_TRUE(run_until([&] { return vol->GetValue() >= c.low && vol->GetValue() <= c.high; }, 3s))
+            << "dragged to " << c.to_x << ", value " << vol->GetValue();
+        const wxString text = wxString::Format("Vol: %d%%", vol->GetValue());
+        EXPECT_EQ(frame->get_vol_label()->GetLabel(), text);
+        const int text_width = frame->get_vol_label()->GetTextExtent(text).x;
+        const int line = frame->get_vol_label()->GetCharHeight();
+        Ink ink;
+        EXPECT_TRUE(screen_until(frame->get_vol_label(), img, [&](const wxImage& shot) {
+            ink = find_ink(shot, white_text);
+            return ink.width() >= text_width - 5 && ink.width() <= text_width + 1 && ink.height() <= line;
+        })) << text.utf8_string() << ": ink " << ink.width() << "x" << ink.height() << " for a text of "
+            << text_width << " px";
+    }
+}
+
+// The position knob moves with playback from the first ticks on, in a
+// window that started playing its command line before it was shown, as the
+// program does.
+TEST_F(DefaultWindow, PositionKnobFollowsPlayback) {
+    if (ran_in_own_process()) return;
+    open({media("video.mp4")});
+    wxSlider* slider = frame->get_timeslider();
+    const auto expected_x = [&](const wxImage& img, int value) {
+        // The knob's centre runs from its radius to the width less it.
+        const int radius = 11;
+        return radius + (img.GetWidth() - 2 * radius) * value / 1000;
+    };
+    std::vector<int> xs;
+    wxImage img;
+    for (const int at_least : {10, 40}) {
+        ASSERT_TRUE(run_until([&] { return slider->GetValue() >= at_least; }, 20s))
+            << "value " << slider->GetValue();
+        int value = 0;
+        EXPECT_TRUE(screen_until(slider, img, [&](const wxImage& shot) {
+            value = slider->GetValue();
+            return std::abs(knob_x(shot) - expected_x(shot, value)) <= 6;
+        })) << "knob at " << knob_x(img) << " for value " << value << ", expected "
+            << expected_x(img, value);
+        xs.push_back(knob_x(img));
+    }
+    EXPECT_GT(xs[1], xs[0] + 15) << "knob did not move right";
+}
+
+}  // namespace
