@@ -206,6 +206,8 @@ protected:
     void open(std::vector<std::string> args = {}) {
         frame = new MediaPlayerFrame(std::move(args));
         frame->Show();
+        // As the program does: the command line plays once the window is up.
+        frame->CallAfter([f = frame.get()] { f->LoadCommandLine(); });
         ASSERT_TRUE(run_until([&] { return frame->IsShownOnScreen(); }));
         ASSERT_EQ(frame->GetSize(), wxSize(1100, 750));
         run_for(300ms);
