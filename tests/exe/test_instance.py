@@ -205,6 +205,30 @@ class SecondLaunch(unittest.TestCase):
         self.assertTrue(is_minimised(self.wid))
         self.assert_handoff_still_taken()
 
+    def test_flood_of_refused_connections_writes_few_lines(self):
+        if os.geteuid() != 0:
+            self.skipTest("acting as another user needs root; not run as root")
+        child = os.fork()
+        if child == 0:
+            status = 1
+            try:
+                os.setgid(OTHER_UID)
+                os.setuid(OTHER_UID)
+                for _ in range(200):
+                    wait_closed(send_raw(b""))
+                status = 0
+            except BaseException:
+                traceback.print_exc()
+            finally:
+                os._exit(status)
+        self.assertEqual(os.waitpid(child, 0)[1], 0, "the other user's connections failed")
+        refused = DIAGNOSTIC + "conexión rechazada: el remitente es de otro usuario"
+        self.assertTrue(desktop.wait_for(lambda: "repeticiones de: " + refused in self.output(), 5),
+                        self.output()[-2000:])
+        written = [line for line in self.output().splitlines() if line == refused]
+        self.assertLess(len(written), 50, "every refusal was written")
+        self.assert_handoff_still_taken()
+
     def test_silent_connection_does_not_stop_a_following_handoff(self):
         silent = send_raw(b"", shut=False)
         self.addCleanup(silent.close)
