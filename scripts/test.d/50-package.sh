@@ -35,7 +35,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 dpkg-deb --extract "$deb" "$tmp/root"
 desktop-file-validate "$tmp/root/usr/share/applications/$app.desktop"
-appstreamcli validate --no-net "$tmp/root/usr/share/metainfo/$app.metainfo.xml"
+# The metadata in its place, with the entry it names as launchable.
+appstreamcli validate-tree --no-net "$tmp/root"
 for size in 16 48 256; do
     [ "$(identify -format '%wx%h' "$tmp/root/usr/share/icons/hicolor/${size}x$size/apps/$app.png")" = "${size}x$size" ] ||
         fail "the ${size}x$size icon has another size"
@@ -55,6 +56,11 @@ exec 9>/tmp/orvane-package.lock
 flock 9
 trap 'apt purge orvane-media-player >/dev/null 2>&1 || true; rm -rf "$tmp"' EXIT
 apt install --reinstall "$deb"
+# The desktop's list of programs for each type the entry names now holds it,
+# as a file manager's "Open with" reads it.
+for type in $(sed -n 's/^MimeType=//p' "/usr/share/applications/$app.desktop" | tr ';' ' '); do
+    gio mime "$type" | grep -q "^[[:space:]]*$app.desktop$" || fail "$type is not offered to $app.desktop"
+done
 export ORVANE_TEST_DATA="$data" ORVANE_SERVER_BASE=https://127.0.0.1:9 \
     PYTHONPATH="$root/tests/support" ORVANE_EXE=/usr/bin/orvane-media-player \
     ORVANE_DESKTOP_ENTRY=/usr/share/applications/$app.desktop
