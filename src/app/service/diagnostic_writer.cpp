@@ -123,7 +123,8 @@ struct Writer {
                     text = std::move(queue.front()) + "\n";
                     queue.pop_front();
                 }
-                if (dropped > 0 && queue.size() < QUEUE_CAPACITY) {
+                // The count follows the lines that were kept before it.
+                if (dropped > 0 && queue.empty()) {
                     text += queue_full_line(std::exchange(dropped, 0)) + "\n";
                 }
                 writing = !text.empty();

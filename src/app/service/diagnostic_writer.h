@@ -15,7 +15,7 @@ namespace orvane::app {
 // The writer is one thread of its own that writes the lines in order. The
 // threads that report only queue a line, which never waits: when the queue
 // is full (the reader is not reading), further lines are counted and left
-// out, and once the output moves again one line says how many. At exit the
+// out, and once the kept lines are written one line says how many. At exit the
 // lines still queued get a short while to be written, then are given up.
 // Calling it again does nothing.
 void start_diagnostic_writer();
