@@ -69,7 +69,7 @@ function(orvane_add_installer target)
     endif()
     get_filename_component(name ${arg_OUTPUT} NAME)
     add_custom_command(OUTPUT ${arg_OUTPUT}
-        COMMAND ${ORVANE_MAKENSIS} -V2 ${defines} ${ORVANE_INSTALLER_DIR}/orvane-media-player.nsi
+        COMMAND ${ORVANE_MAKENSIS} -V2 -WX ${defines} ${ORVANE_INSTALLER_DIR}/orvane-media-player.nsi
         ${sign_installer}
         DEPENDS ${depends}
         COMMENT "Building the installer ${name}"
