@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         FUZZ_CHECK(accepted(text, p.key_line, offered) == (named && *named == offered));
         if (tail.size() >= 2 && tail[1] != 0) {
             const std::size_t at = static_cast<unsigned char>(tail[0]) % text.size();
-            const std::size_t comment_start = text.find("trusted comment: ") + 17;
+            const std::size_t comment_start = text.find("\ntrusted comment: ") + 18;
             if (at >= comment_start && at < comment_start + comment.size()) {
                 text[at] = static_cast<char>(text[at] ^ tail[1]);
                 FUZZ_CHECK(!accepted(text, p.key_line, offered));
