@@ -38,8 +38,8 @@ endfunction()
 # orvane_add_installer(<target> [ALL] PROGRAM <target or exe> OUTPUT <file>
 #                      [VERSION <v>] [VLC_DIR <dir>]
 #                      [PKCS12 <file> PASSWORD_FILE <file>] [DEPENDS <...>])
-# Builds an installer of the program into OUTPUT; with PKCS12 the installer
-# and its uninstaller are signed.
+# Builds an installer of the program into OUTPUT; with PKCS12 the program,
+# the installer and its uninstaller are signed.
 function(orvane_add_installer target)
     cmake_parse_arguments(arg "ALL" "PROGRAM;OUTPUT;VERSION;VLC_DIR;PKCS12;PASSWORD_FILE" "DEPENDS" ${ARGN})
     if(NOT arg_VERSION)
@@ -47,8 +47,22 @@ function(orvane_add_installer target)
     endif()
     set(depends ${ORVANE_INSTALLER_DIR}/orvane-media-player.nsi ${arg_DEPENDS})
     if(TARGET ${arg_PROGRAM})
-        list(APPEND depends ${arg_PROGRAM})
-        set(program $<TARGET_FILE:${arg_PROGRAM}>)
+        # The program is installed without its debugging information (about
+        # three quarters of the built file); stripping drops a signature, so
+        # the stripped copy is signed on its own.
+        set(program ${CMAKE_CURRENT_BINARY_DIR}/${target}-program/orvane-media-player.exe)
+        set(sign_program "")
+        if(arg_PKCS12)
+            orvane_sign_command(sign_program ${program} ${arg_PKCS12} ${arg_PASSWORD_FILE})
+            list(PREPEND sign_program COMMAND)
+        endif()
+        add_custom_command(OUTPUT ${program}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${target}-program
+            COMMAND ${CMAKE_STRIP} -o ${program} $<TARGET_FILE:${arg_PROGRAM}>
+            ${sign_program}
+            DEPENDS ${arg_PROGRAM} ${arg_PKCS12} ${arg_PASSWORD_FILE}
+            COMMENT "Preparing the program for ${target}"
+            VERBATIM)
     else()
         set(program ${arg_PROGRAM})
     endif()

@@ -176,6 +176,7 @@ def main():
             check(os.path.exists(prefix.host_path(INSTDIR + "\\" + bundled)),
                   "the bundled engine's %s is missing" % bundled)
         check_signed(prefix.host_path(UNINSTALLER))
+        check_signed(prefix.host_path(EXE))
 
         uninstall(prefix)
         check_removed(prefix)
