@@ -9,9 +9,14 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
 
 #include "gui/support/gui_test.h"
 #include "gui/support/main_frame_fixture.h"
@@ -200,6 +205,55 @@ TEST_F(Transport, RefreshTimerRunsOnlyWhilePlaybackHasSomethingToFollow) {
 
     frame->OnStop();
     EXPECT_TRUE(run_until([&] { return !frame->is_timer_running(); })) << state();
+}
+
+// Points of the video panel that are brightly coloured, read from the X
+// server's screen (what a user sees, the engine's own window included).
+int bright_points(wxPanel* panel) {
+    const wxRect area = panel->GetScreenRect();
+    Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    XImage* img = XGetImage(x, DefaultRootWindow(x), area.x, area.y,
+                            static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
+                            AllPlanes, ZPixmap);
+    if (!img) return -1;
+    int bright = 0;
+    for (int py = 0; py < img->height; py += 8) {
+        for (int px = 0; px < img->width; px += 8) {
+            const unsigned long p = XGetPixel(img, px, py);
+            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 150) ++bright;
+        }
+    }
+    XDestroyImage(img);
+    return bright;
+}
+
+// Paused, the engine stops drawing the video (its track is held) while the
+// panel goes on showing the picture; resuming plays on from the pause.
+TEST_F(Transport, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
+    frame->add_to_playlist(media("video.mp4"));
+    frame->play_index(0);
+    auto& player = frame->get_player();
+    ASSERT_TRUE(run_until([&] { return player.is_playing() && player.time() > 1500; }, 20s));
+    frame->OnPause();
+    ASSERT_TRUE(run_until([&] { return player.holds_video(); })) << "state " << state();
+    EXPECT_FALSE(player.shows_video());
+    run_for(300ms);
+    EXPECT_GT(bright_points(frame->get_video_panel()), 100) << "the paused picture is gone";
+    const auto paused_at = player.time();
+
+    frame->OnPause();  // resume
+    EXPECT_FALSE(player.holds_video());
+    ASSERT_TRUE(run_until([&] { return player.is_playing() && player.shows_video(); }, 10s));
+    ASSERT_TRUE(run_until([&] { return player.time() > paused_at + 300; }, 10s));
+    EXPECT_LT(player.time(), paused_at + 5000) << "started again instead of resuming";
+    EXPECT_TRUE(run_until([&] { return bright_points(frame->get_video_panel()) > 100; }, 5s));
+
+    // A stop while held leaves no stale picture behind.
+    frame->OnPause();
+    ASSERT_TRUE(run_until([&] { return player.holds_video(); }));
+    frame->OnStop();
+    EXPECT_FALSE(player.holds_video());
+    EXPECT_TRUE(run_until([&] { return bright_points(frame->get_video_panel()) < 20; }, 5s));
 }
 
 // Entries that end at once (files the engine cannot decode) are walked as

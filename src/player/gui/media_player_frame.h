@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -162,6 +163,11 @@ private:
     void BindTransport();
     void BindVideoOutput();
     void StartTimer();
+    // A paused video is shown as a still copy while the engine holds its
+    // video (paused_still.cpp).
+    void HoldPausedPicture();
+    void DropStillIfReleased();
+    void PaintVideoPanel();
     // The update check's body; takes its poster so the start-up check can
     // run on a task without reading the window.
     static void RunUpdateCheck(const GuiPoster& post, bool silent);
@@ -180,6 +186,7 @@ private:
     // playing reads it.
     bool meta_stale = false;
     std::vector<std::string> command_line;
+    wxImage paused_still;
 
     wxPanel* video_panel = nullptr;
     wxSlider* timeslider = nullptr;

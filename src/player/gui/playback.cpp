@@ -84,6 +84,7 @@ void MediaPlayerFrame::play_index(long index) {
     const std::string location = playlist->location(index);
     player->set_location(location);
     player->play();
+    DropStillIfReleased();
     current_meta_title.clear();
     meta_stale = true;
     StartTimer();

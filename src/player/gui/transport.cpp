@@ -34,14 +34,21 @@ void MediaPlayerFrame::OnPlay() {
     // resumes or starts again from its beginning.
     if (player->has_media()) {
         player->play();
+        DropStillIfReleased();
     } else if (playlist->count() > 0) {
         play_index(0);
     }
 }
 
-void MediaPlayerFrame::OnPause() { player->pause(); }
+void MediaPlayerFrame::OnPause() {
+    player->pause();
+    DropStillIfReleased();
+}
 
-void MediaPlayerFrame::OnStop() { player->stop(); }
+void MediaPlayerFrame::OnStop() {
+    player->stop();
+    DropStillIfReleased();
+}
 
 long MediaPlayerFrame::random_index(long count) {
     std::uniform_int_distribution<long> pick(0, count - 1);
@@ -87,6 +94,7 @@ void MediaPlayerFrame::OnSetVolume() {
 
 void MediaPlayerFrame::OnSetTime() {
     player->set_position(rules::slider_fraction(timeslider->GetValue()));
+    DropStillIfReleased();
 }
 
 void MediaPlayerFrame::StartTimer() {
@@ -131,12 +139,17 @@ void MediaPlayerFrame::OnEngineEvent(orvane::player::PlayerEvent event) {
     // A word about a media that has been replaced since is old news.
     if (event.media_serial != player->media_serial()) return;
     switch (event.kind) {
-        case Kind::playing: StartTimer(); break;
+        case Kind::playing:
+            DropStillIfReleased();
+            StartTimer();
+            break;
+        case Kind::paused: HoldPausedPicture(); break;
         case Kind::meta_changed: meta_stale = true; break;
         case Kind::ended:
             // Acted on as it comes, not on the next tick, so a run of
             // entries that end at once goes by at the engine's pace. The
             // state is asked again: a tick may have moved on already.
+            DropStillIfReleased();
             if (player->state() == libvlc_Ended) OnNext();
             break;
     }

@@ -88,6 +88,7 @@ void VlcPlayer::on_engine_event(const libvlc_event_t* event, void* bridge) {
     auto* b = static_cast<Bridge*>(bridge);
     switch (event->type) {
         case libvlc_MediaPlayerPlaying: b->send(PlayerEvent::Kind::playing); break;
+        case libvlc_MediaPlayerPaused: b->send(PlayerEvent::Kind::paused); break;
         // A media that failed to open ends in the ended state too, but the
         // engine announces that with its stopped event.
         case libvlc_MediaPlayerEndReached:
@@ -103,8 +104,8 @@ void VlcPlayer::on_event(EventSink sink) {
         bridge_->sink = std::move(sink);
     }
     libvlc_event_manager_t* events = api_->libvlc_media_player_event_manager(player_);
-    for (const libvlc_event_e type : {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerEndReached,
-                                    libvlc_MediaPlayerStopped}) {
+    for (const libvlc_event_e type : {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused,
+                                    libvlc_MediaPlayerEndReached, libvlc_MediaPlayerStopped}) {
         api_->libvlc_event_attach(events, type, &VlcPlayer::on_engine_event, bridge_.get());
     }
 }
@@ -115,6 +116,7 @@ void VlcPlayer::set_location(const std::string& location) {
                               : api_->libvlc_media_new_path(instance_.get(), location.c_str());
     // The player keeps its own reference; ours goes with `media`.
     VlcMedia media(api_, raw);
+    held_.reset();  // the new media chooses its own tracks
     bridge_->serial.fetch_add(1);
     if (media) {
         // A stream's now-playing text changes while it plays; the engine
@@ -138,16 +140,56 @@ std::optional<NowPlayingMeta> VlcPlayer::meta() const {
                           media.meta(libvlc_meta_Artist)};
 }
 
-void VlcPlayer::play() { api_->libvlc_media_player_play(player_); }
-void VlcPlayer::pause() { api_->libvlc_media_player_pause(player_); }
-void VlcPlayer::stop() { api_->libvlc_media_player_stop(player_); }
+void VlcPlayer::release_video(bool resume_at_held_time) {
+    if (!held_) return;
+    const HeldVideo held = *held_;
+    held_.reset();
+    api_->libvlc_video_set_track(player_, held.track);
+    // The track comes back at the next key picture; a seek to the paused
+    // time decodes up to it at once.
+    if (resume_at_held_time) api_->libvlc_media_player_set_time(player_, held.time);
+}
+
+bool VlcPlayer::shows_video() const { return api_->libvlc_media_player_has_vout(player_) > 0; }
+
+bool VlcPlayer::snapshot(const std::string& png_path) {
+    return api_->libvlc_video_take_snapshot(player_, 0, png_path.c_str(), 0, 0) == 0;
+}
+
+void VlcPlayer::hold_video() {
+    if (held_ || state() != libvlc_Paused) return;
+    const int track = api_->libvlc_video_get_track(player_);
+    if (track < 0) return;
+    held_ = HeldVideo{track, api_->libvlc_media_player_get_time(player_)};
+    api_->libvlc_video_set_track(player_, -1);
+}
+
+void VlcPlayer::play() {
+    release_video(true);
+    api_->libvlc_media_player_play(player_);
+}
+void VlcPlayer::pause() {
+    release_video(true);
+    api_->libvlc_media_player_pause(player_);
+}
+void VlcPlayer::stop() {
+    // The input goes with the stop: no track to give back.
+    held_.reset();
+    api_->libvlc_media_player_stop(player_);
+}
 bool VlcPlayer::is_playing() const { return api_->libvlc_media_player_is_playing(player_) != 0; }
 float VlcPlayer::position() const { return api_->libvlc_media_player_get_position(player_); }
-void VlcPlayer::set_position(float f) { api_->libvlc_media_player_set_position(player_, f); }
+void VlcPlayer::set_position(float f) {
+    release_video(false);
+    api_->libvlc_media_player_set_position(player_, f);
+}
 libvlc_state_t VlcPlayer::state() const { return api_->libvlc_media_player_get_state(player_); }
 libvlc_time_t VlcPlayer::length() const { return api_->libvlc_media_player_get_length(player_); }
 libvlc_time_t VlcPlayer::time() const { return api_->libvlc_media_player_get_time(player_); }
-void VlcPlayer::set_time(libvlc_time_t ms) { api_->libvlc_media_player_set_time(player_, ms); }
+void VlcPlayer::set_time(libvlc_time_t ms) {
+    release_video(false);
+    api_->libvlc_media_player_set_time(player_, ms);
+}
 void VlcPlayer::set_volume(int percent) { api_->libvlc_audio_set_volume(player_, percent); }
 int VlcPlayer::volume() const { return api_->libvlc_audio_get_volume(player_); }
 

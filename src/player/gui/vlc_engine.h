@@ -65,7 +65,11 @@ public:
     X(libvlc_media_player_event_manager)          \
     X(libvlc_media_event_manager)                 \
     X(libvlc_event_attach)                        \
-    X(libvlc_event_detach)
+    X(libvlc_event_detach)                        \
+    X(libvlc_media_player_has_vout)               \
+    X(libvlc_video_take_snapshot)                 \
+    X(libvlc_video_get_track)                     \
+    X(libvlc_video_set_track)
 
 #define ORVANE_VLC_MEMBER(name) decltype(&::name) name = nullptr;
     ORVANE_VLC_FUNCTIONS(ORVANE_VLC_MEMBER)
@@ -129,7 +133,7 @@ private:
 // can be told apart.
 struct PlayerEvent {
     // `ended` may also be a stop: the receiver asks the state.
-    enum class Kind { playing, ended, meta_changed };
+    enum class Kind { playing, paused, ended, meta_changed };
     Kind kind;
     std::uint64_t media_serial;
 };
@@ -168,6 +172,18 @@ public:
 
     void set_window(std::uintptr_t native_handle);
 
+    // A paused video costs the engine a redraw of its picture about 13
+    // times a second (its output thread has no way to stop that). Holding
+    // the video instead drops the video track while paused, so nothing is
+    // decoded or drawn; the caller shows a still copy meanwhile (from
+    // `snapshot`). The next command (play, pause, stop, seek, new media)
+    // gives the track back first, and a resume or a seek refills the
+    // picture from the paused time.
+    bool shows_video() const;                        // a video output is up
+    bool snapshot(const std::string& png_path);      // the picture now shown, at its own size
+    void hold_video();                               // paused only
+    bool holds_video() const { return held_.has_value(); }
+
     // Starts handing the player's events to `sink`; set once, before
     // anything plays.
     void on_event(EventSink sink);
@@ -186,7 +202,15 @@ private:
         void send(PlayerEvent::Kind kind);
     };
     static void on_engine_event(const libvlc_event_t* event, void* bridge);
+    // Gives a held video track back; `resume_at_held_time` refills the
+    // picture from where it was paused (for resuming, not for a seek).
+    void release_video(bool resume_at_held_time);
 
+    struct HeldVideo {
+        int track;
+        libvlc_time_t time;
+    };
+    std::optional<HeldVideo> held_;
     ApiPtr api_;
     const VlcInstance& instance_;
     std::unique_ptr<Bridge> bridge_ = std::make_unique<Bridge>();
