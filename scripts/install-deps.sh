@@ -1,9 +1,11 @@
 #!/bin/sh
-# Installs every Debian package listed in scripts/debian-packages.txt.
+# Installs every Debian package listed in scripts/debian-packages.txt, or in
+# the list file given as the argument (the benchmarks' own list).
 # Idempotent: packages already present are skipped without touching apt.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-list=$(grep -v '^#' "$here/debian-packages.txt" | grep -v '^[[:space:]]*$')
+file=${1:-$here/debian-packages.txt}
+list=$(grep -v '^#' "$file" | grep -v '^[[:space:]]*$')
 missing=""
 for p in $list; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -4,6 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
+scripts/install-deps.sh bench/debian-packages.txt
 export ORVANE_SERVER_BASE=https://127.0.0.1:9
 for b in "$build"/bench/*; do
     [ -x "$b" ] && [ -f "$b" ] || continue

@@ -1,0 +1,407 @@
+#!/usr/bin/env python3
+"""The player beside the players a user would pick instead, side by side in
+one run on one display (Xvfb with openbox), in interleaved rounds:
+
+  playback   CPU seconds and wall time to the end of a generated 20 s
+             H.264+AAC clip (640x360 and 1280x720, 30 fps), and the peak
+             memory (VmHWM) on the way: ours (with the video output its rule
+             picks here, and with OpenGL forced), cvlc with the same outputs
+             as ours and with OpenGL, VLC's Qt interface, mpv (its defaults)
+  first      launch to first frame: the whole screen read every few
+             milliseconds until the clip's picture is on it (tools/frame_watch)
+  idle       CPU of ours open with an empty playlist, and paused on the
+             clip, against VLC Qt paused
+  second     whole process time of a launch that hands two files to a
+             running instance: ours against VLC's --one-instance
+             --playlist-enqueue inside one D-Bus session
+
+VLC refuses to run as root, so everything (ours too, for fairness) runs as
+an unprivileged user: the one named by ORVANE_BENCH_USER, else
+"orvane-bench", made as a system user when it does not exist.
+
+Run with `make bench`, or on its own:
+  BUILD=build tests/support/with-xvfb python3 bench/players.py
+Knobs: BENCH_ROUNDS (5), BENCH_CLIP_SECONDS (20), BENCH_IDLE_SECONDS (30),
+BENCH_ONLY (comma-separated among playback,first,idle,second).
+"""
+
+import json
+import os
+import pwd
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+TICK = os.sysconf("SC_CLK_TCK")
+USER = os.environ.get("ORVANE_BENCH_USER", "orvane-bench")
+ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
+CLIP_SECONDS = int(os.environ.get("BENCH_CLIP_SECONDS", "20"))
+IDLE_SECONDS = float(os.environ.get("BENCH_IDLE_SECONDS", "30"))
+ONLY = set(filter(None, os.environ.get("BENCH_ONLY", "playback,first,idle,second").split(",")))
+# Our window's client area; every player is given the same, or (cvlc,
+# whose window is all video) our video area.
+WINDOW = (1100, 750)
+OUR_VIDEO_AREA = (790, 646)
+# The video outputs ours picks on a display whose OpenGL is software only.
+NO_OPENGL = ["--gl=none", "--gles2=none"]
+
+
+# ---- as root: the user, the clips, then the rest as that user ----------
+
+def ensure_user():
+    try:
+        return pwd.getpwnam(USER)
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                        USER], check=True)
+        return pwd.getpwnam(USER)
+
+
+def make_clips(folder):
+    clips = {}
+    for name, size in (("360p", "640x360"), ("720p", "1280x720")):
+        path = os.path.join(folder, "clip-%s.mp4" % name)
+        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                        "-f", "lavfi", "-i", "testsrc2=size=%s:rate=30:duration=%d" % (size, CLIP_SECONDS),
+                        "-f", "lavfi", "-i", "sine=frequency=440:duration=%d" % CLIP_SECONDS,
+                        "-c:v", "libx264", "-preset", "medium", "-pix_fmt", "yuv420p",
+                        "-c:a", "aac", "-b:a", "128k", "-shortest", path], check=True)
+        os.chmod(path, 0o644)
+        clips[name] = path
+    return clips
+
+
+def outer():
+    build = os.path.abspath(os.environ.get("BUILD", "build"))
+    missing = [p for p in ("cvlc", "vlc", "mpv", "dbus-run-session", "xdotool") if not shutil.which(p)]
+    if missing:
+        sys.exit("players.py: missing %s (scripts/run-bench.sh installs bench/debian-packages.txt)"
+                 % ", ".join(missing))
+    work = tempfile.mkdtemp(prefix="orvane-players-")
+    try:
+        os.chmod(work, 0o755)
+        bindir = os.path.join(work, "bin")
+        os.mkdir(bindir)
+        # Our programs are copied where the other user can run them.
+        for name in ("orvane-media-player", "orvane-media-player-gui"):
+            shutil.copy2(os.path.join(build, name), bindir)
+        shutil.copy2(os.path.join(build, "bench", "tools", "frame_watch"), bindir)
+        clips = make_clips(work)
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        config = {"work": work, "bin": bindir, "clips": clips, "home": home}
+        with open(os.path.join(work, "config.json"), "w") as f:
+            json.dump(config, f)
+        env = {k: v for k, v in os.environ.items() if k in ("DISPLAY", "PATH", "LANG", "BENCH_ROUNDS",
+                                                             "BENCH_CLIP_SECONDS", "BENCH_IDLE_SECONDS",
+                                                             "BENCH_ONLY")}
+        env.update(HOME=home, ORVANE_SERVER_BASE="https://127.0.0.1:9")
+        if os.geteuid() == 0:
+            user = ensure_user()
+            os.chown(home, user.pw_uid, user.pw_gid)
+            # The display must let the other user in.
+            if shutil.which("xhost"):
+                subprocess.run(["xhost", "+si:localuser:" + USER], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+            # runuser sets HOME from the account; ours is the private one.
+            cmd = ["runuser", "-u", USER, "--", "env", "HOME=" + home]
+        else:
+            cmd = []
+        # The system's Python: one under root's home is not the user's to run.
+        python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+        cmd += ["dbus-run-session", "--", python, os.path.abspath(__file__), "--inner",
+                os.path.join(work, "config.json")]
+        sys.exit(subprocess.run(cmd, env=env).returncode)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- as the user: the measurements ---------------------------------------
+
+def cpu_of(pid):
+    """CPU seconds of a live process (all its threads)."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def hwm_of(pid):
+    """Peak resident memory of a live process, in MB."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def windows_of(pid):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                         capture_output=True, text=True).stdout
+    return [w for w in out.split()]
+
+
+def title_of(wid):
+    return subprocess.run(["xdotool", "getwindowname", wid], capture_output=True,
+                          text=True).stdout.strip()
+
+
+def wait_window(pid, title_part="", timeout=30):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        for w in windows_of(pid):
+            if title_part in title_of(w):
+                return w
+        time.sleep(0.05)
+    return None
+
+
+class Player:
+    def __init__(self, name, argv, env=None, exits_at_end=True, resize=False):
+        self.name, self.argv, self.env = name, argv, env or {}
+        self.exits_at_end, self.resize = exits_at_end, resize
+
+    def start(self, *files):
+        env = dict(os.environ, **self.env)
+        return subprocess.Popen(self.argv + list(files), env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+
+
+def end_process(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+
+
+def play_to_end(player, clip):
+    """(CPU s, wall s, peak MB) of playing `clip` to its end. A player that
+    stays open at the end (ours) counts as ended once its CPU stops moving;
+    its time is that of its last CPU use."""
+    start = time.monotonic()
+    proc = player.start(clip)
+    hwm = cpu = 0.0
+    last_move = start
+    resized = not player.resize
+    while True:
+        time.sleep(0.05)
+        waited, status, usage = os.wait4(proc.pid, os.WNOHANG)
+        now = time.monotonic()
+        if waited:
+            proc.returncode = status
+            return usage.ru_utime + usage.ru_stime, now - start, hwm
+        try:
+            c = cpu_of(proc.pid)
+            hwm = max(hwm, hwm_of(proc.pid))
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        if c > cpu + 0.004:
+            cpu, last_move = c, now
+        if not resized:
+            for w in windows_of(proc.pid):
+                subprocess.run(["xdotool", "windowsize", w, str(WINDOW[0]), str(WINDOW[1])])
+                resized = True
+        if not player.exits_at_end and now - last_move > 2.0 and now - start > 3.0:
+            end_process(proc)
+            return cpu, last_move - start, hwm
+        if now - start > CLIP_SECONDS * 4 + 30:
+            end_process(proc)
+            return float("nan"), float("nan"), hwm
+
+
+def first_frame(tools, player, clip):
+    out = subprocess.run([os.path.join(tools, "frame_watch"), "30", *player.argv, clip],
+                         env=dict(os.environ, **player.env), capture_output=True, text=True)
+    return float(out.stdout) if out.returncode == 0 else float("nan")
+
+
+def idle_cost(player, files, pause_key=None, title_part=""):
+    """Share of one core (%) the player uses over IDLE_SECONDS, open with
+    `files` (paused with `pause_key` once playing, when given)."""
+    proc = player.start(*files)
+    try:
+        wid = wait_window(proc.pid, title_part)
+        if wid is None:
+            return float("nan")
+        time.sleep(2.5)
+        if pause_key:
+            # Keys sent to a window without focus are marked as synthetic,
+            # and the toolkit drops them: the window is focused first.
+            subprocess.run(["xdotool", "windowactivate", "--sync", wid])
+            subprocess.run(["xdotool", "key", pause_key])
+        time.sleep(2.0)
+        c0 = cpu_of(proc.pid)
+        time.sleep(IDLE_SECONDS)
+        return (cpu_of(proc.pid) - c0) / IDLE_SECONDS * 100
+    finally:
+        end_process(proc)
+
+
+def timed_run(argv):
+    start = time.monotonic()
+    subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.monotonic() - start
+
+
+def describe(values, unit, digits=2):
+    good = [v for v in values if v == v]
+    if not good:
+        return "failed"
+    fmt = "%%.%df" % digits
+    med = statistics.median(good)
+    text = (fmt + " %s (%s–%s, n=%d)") % (med, unit, fmt % min(good), fmt % max(good), len(good))
+    return text
+
+
+def median(values):
+    good = [v for v in values if v == v]
+    return statistics.median(good) if good else float("nan")
+
+
+def ratio_line(label, ours, theirs, goal):
+    pairs = [a / b for a, b in zip(ours, theirs) if a == a and b == b and b > 0]
+    if not pairs:
+        return "  %-34s failed" % label
+    return "  %-34s %.2f× (%.2f–%.2f) goal ≤ %.2f×" % (label, statistics.median(pairs), min(pairs),
+                                                     max(pairs), goal)
+
+
+def inner(config_path):
+    with open(config_path) as f:
+        cfg = json.load(f)
+    bindir, clips = cfg["bin"], cfg["clips"]
+    ours_exe = os.path.join(bindir, "orvane-media-player")
+    area = ["--width", str(OUR_VIDEO_AREA[0]), "--height", str(OUR_VIDEO_AREA[1])]
+    quiet_vlc = ["--no-video-title-show", "--play-and-exit", "--no-one-instance"]
+    players = {
+        "ours": Player("ours", [ours_exe], exits_at_end=False),
+        "ours, OpenGL": Player("ours, OpenGL", [ours_exe], {"ORVANE_VIDEO_OUTPUT": "gl"},
+                               exits_at_end=False),
+        "cvlc, X11 output": Player("cvlc, X11 output", ["cvlc", *quiet_vlc, *NO_OPENGL, *area]),
+        "cvlc, OpenGL": Player("cvlc, OpenGL", ["cvlc", *quiet_vlc, *area]),
+        "VLC Qt": Player("VLC Qt", ["vlc", "-I", "qt", *quiet_vlc, "--no-qt-video-autoresize"],
+                         resize=True),
+        "mpv": Player("mpv", ["mpv", "--no-config", "--really-quiet",
+                              "--geometry=%dx%d" % WINDOW]),
+    }
+    print("machine: %s, %d cores; %s" % (cpu_model(), os.cpu_count(), mesa_renderer()))
+    print("engine: %s; audio: no sound device (the engines' audio output fails and video plays on)"
+          % vlc_version())
+    print("rounds: %d, clips %d s 30 fps H.264+AAC, idle %d s" % (ROUNDS, CLIP_SECONDS, IDLE_SECONDS))
+    sys.stdout.flush()
+
+    if "playback" in ONLY:
+        results = {(p, c): [] for p in players for c in clips}
+        for r in range(ROUNDS):
+            for clip in clips:
+                for name, player in players.items():
+                    results[(name, clip)].append(play_to_end(player, clips[clip]))
+            print("  playback round %d done" % (r + 1), flush=True)
+        print("\nplayback to the end (median, min–max):")
+        for clip in clips:
+            print(" %s:" % clip)
+            for name in players:
+                runs = results[(name, clip)]
+                print("  %-18s CPU %s   wall %s   peak %s" % (
+                    name, describe([x[0] for x in runs], "s"), describe([x[1] for x in runs], "s", 1),
+                    describe([x[2] for x in runs], "MB", 0)))
+            cpu = {n: [x[0] for x in results[(n, clip)]] for n in players}
+            hwm = {n: [x[2] for x in results[(n, clip)]] for n in players}
+            print(ratio_line("CPU ours / cvlc X11 output", cpu["ours"], cpu["cvlc, X11 output"], 1.05))
+            print(ratio_line("CPU ours OpenGL / cvlc OpenGL", cpu["ours, OpenGL"], cpu["cvlc, OpenGL"], 1.05))
+            print(ratio_line("peak ours / VLC Qt", hwm["ours"], hwm["VLC Qt"], 0.8))
+        sys.stdout.flush()
+
+    if "first" in ONLY:
+        tools = bindir
+        names = ["ours", "VLC Qt", "cvlc, X11 output"]
+        first = {n: [] for n in names}
+        for _ in range(ROUNDS):
+            for n in names:
+                first[n].append(first_frame(tools, players[n], clips["360p"]))
+        print("\nlaunch to first frame, 360p clip:")
+        for n in names:
+            print("  %-18s %s" % (n, describe(first[n], "s", 3)))
+        print(ratio_line("ours / VLC Qt", first["ours"], first["VLC Qt"], 0.6))
+        sys.stdout.flush()
+
+    if "idle" in ONLY:
+        empty, paused, vlc_paused = [], [], []
+        vlc_start_paused = Player("VLC Qt", ["vlc", "-I", "qt", "--no-one-instance", "--start-paused",
+                                             "--no-qt-video-autoresize"])
+        clip_name = os.path.basename(clips["360p"])
+        for _ in range(ROUNDS):
+            empty.append(idle_cost(players["ours"], []))
+            paused.append(idle_cost(players["ours"], [clips["360p"]], "ctrl+space",
+                                    title_part=clip_name))
+            vlc_paused.append(idle_cost(vlc_start_paused, [clips["360p"]]))
+        print("\nidle, share of one core (goal < 0.5 %):")
+        print("  ours, empty playlist   %s" % describe(empty, "%"))
+        print("  ours, paused on 360p   %s" % describe(paused, "%"))
+        print("  VLC Qt, paused on 360p %s" % describe(vlc_paused, "%"))
+        sys.stdout.flush()
+
+    if "second" in ONLY:
+        files = [clips["360p"], clips["720p"]]
+        ours_times, vlc_times = [], []
+        ours_main = players["ours"].start()
+        vlc_main = Player("VLC", ["vlc", "-I", "qt", "--one-instance"]).start()
+        try:
+            if not wait_window(ours_main.pid) or not wait_window(vlc_main.pid):
+                print("\nsecond launch: an instance showed no window")
+            else:
+                time.sleep(1.0)
+                for _ in range(ROUNDS):
+                    for _ in range(4):
+                        ours_times.append(timed_run([ours_exe, *files]))
+                        vlc_times.append(timed_run(["vlc", "--one-instance", "--playlist-enqueue",
+                                                    *files]))
+                print("\nsecond launch handing two files to a running instance, whole process:")
+                print("  ours   %s" % describe([t * 1000 for t in ours_times], "ms", 1))
+                print("  VLC    %s" % describe([t * 1000 for t in vlc_times], "ms", 1))
+                print(ratio_line("ours / VLC", ours_times, vlc_times, 0.5))
+        finally:
+            end_process(ours_main)
+            end_process(vlc_main)
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown CPU"
+
+
+def mesa_renderer():
+    if shutil.which("glxinfo"):
+        out = subprocess.run(["glxinfo", "-B"], capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            if "OpenGL renderer" in line:
+                return line.strip()
+    return "Xvfb (no DRI: OpenGL is Mesa's software renderer)"
+
+
+def vlc_version():
+    out = subprocess.run(["cvlc", "--version"], capture_output=True, text=True).stdout
+    return out.splitlines()[0] if out else "VLC"
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--inner":
+        inner(sys.argv[2])
+    else:
+        outer()
