@@ -24,6 +24,7 @@
 #include <wx/srchctrl.h>
 #include <wx/textdlg.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "gui/support/gui_test.h"
 #include "player/gui/media_player_frame.h"
@@ -63,18 +64,21 @@ int ink(const wxImage& img) {
 // The area once something is drawn there and two grabs in a row agree:
 // a window just mapped is drawn a moment later.
 wxImage settled(const std::function<wxRect()>& area, int min_ink) {
+    run_for(300ms);
     wxImage last = grab(area());
+    int same_in_a_row = 0;
     run_until(
         [&] {
-            run_for(50ms);
+            run_for(100ms);
             wxImage now = grab(area());
             const bool same = now.GetWidth() == last.GetWidth() && now.GetHeight() == last.GetHeight() &&
                               std::memcmp(now.GetData(), last.GetData(),
                                           static_cast<std::size_t>(now.GetWidth() * now.GetHeight() * 3)) == 0;
+            same_in_a_row = same ? same_in_a_row + 1 : 0;
             last = now;
-            return same && ink(now) > min_ink;
+            return same_in_a_row >= 3 && ink(now) > min_ink;
         },
-        5s);
+        10s);
     return last;
 }
 
@@ -103,7 +107,7 @@ wxRect screen_rect(GtkWidget* widget) {
 // whatever is still modal after 10 s so that a failure cannot hang the run.
 void when(const std::function<bool()>& ready, const std::function<void()>& act, const std::function<void()>& start) {
     bool done = false;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (done) return;
@@ -130,8 +134,10 @@ protected:
         fs::create_directories(home.path() / "Orvane Media Player");
         write_file(home.path() / "Orvane Media Player" / "radios.json",
                    "[{\"name\": \"Uno\", \"url\": \"http://127.0.0.1:9/uno\"}]");
-        // The main window stays hidden, so that it never covers a dialog.
+        // The main window stays hidden, so that it never covers a dialog, and
+        // the pointer in a corner lights up no button.
         frame = new MediaPlayerFrame();
+        wxUIActionSimulator().MouseMove(1, 1);
     }
     void TearDown() override {
         frame->get_player().stop();
