@@ -237,6 +237,20 @@ class SecondLaunch(unittest.TestCase):
         self.assertNotIn("a tiempo", self.output())
         self.assertTrue(desktop.wait_for(lambda: "a tiempo" in self.output(), 10), self.output()[-2000:])
 
+    def test_launch_is_handed_over_beside_many_idle_connections(self):
+        idle = [send_raw(b"", shut=False) for _ in range(200)]
+        self.addCleanup(lambda: [s.close() for s in idle])
+        start = time.monotonic()
+        self.launch([media("long.mp3")])
+        ended = time.monotonic() - start
+        self.assertTrue(desktop.wait_for(lambda: self.title() == TITLE + " - long.mp3", 10),
+                        self.title())
+        taken = time.monotonic() - start
+        print("[ figure ] second launch beside 200 idle connections: ended after %.2f s, "
+              "title changed after %.2f s" % (ended, taken), flush=True)
+        # Handed over before any idle connection was given up.
+        self.assertNotIn("a tiempo", self.output())
+
     def test_web_request_is_no_handoff(self):
         # What a web page could make a browser send to the port.
         request = b"GET /x|" + media("long.mp3").encode() + b"|y HTTP/1.1\r\nHost: 127.0.0.1:50007\r\n\r\n"
