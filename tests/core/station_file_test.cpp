@@ -227,11 +227,17 @@ INSTANTIATE_TEST_SUITE_P(
                                        std::string(100000, '[') + std::string(100000, ']') + "}]"},
         UnreadableCase{"object_at_top", ok_record},
         UnreadableCase{"string_at_top", "\"radios\""},
-        UnreadableCase{"bad_escape_after_high_surrogate", "[{\"name\": \"\\ud83c\\u12\", \"url\": \"b\"}]"},
-        UnreadableCase{"larger_than_any_list", std::string(max_station_file_bytes + 1, ' ')},
-        UnreadableCase{"too_many_further_values",
-                       "[{\"name\": \"a\", \"url\": \"b\", \"n\": [0" + repeat(",0", 2'000'000) + "]}]"}),
+        UnreadableCase{"bad_escape_after_high_surrogate", "[{\"name\": \"\\ud83c\\u12\", \"url\": \"b\"}]"}),
     [](const testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.what); });
+
+// Built inside the test: as table rows these would be made, and copied, by
+// every process the test runner starts for any case of this program.
+TEST(StationFileUnreadable, LargerThanAnyListOrTooManyFurtherValues) {
+    EXPECT_FALSE(read_station_file(std::string(max_station_file_bytes + 1, ' ')).has_value());
+    EXPECT_FALSE(read_station_file("[{\"name\": \"a\", \"url\": \"b\", \"n\": [0" +
+                                   repeat(",0", 2'000'000) + "]}]")
+                     .has_value());
+}
 
 }  // namespace
 }  // namespace orvane::radio
