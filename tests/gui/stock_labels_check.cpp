@@ -127,6 +127,40 @@ void when(const std::function<bool()>& ready, const std::function<void()>& act, 
     timer.Stop();
 }
 
+// Runs `start`, which shows a native Yes/No message box; checks that its
+// buttons read and show "Sí" and "No", saves them as `name`_si and
+// `name`_no, and answers No.
+void answer_yes_no_box(const std::string& name, const std::function<void()>& start) {
+    GtkWidget* box = nullptr;
+    when(
+        [&] {
+            GList* all = gtk_window_list_toplevels();
+            for (GList* i = all; i; i = i->next) {
+                if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data))) {
+                    box = GTK_WIDGET(i->data);
+                }
+            }
+            g_list_free(all);
+            return box != nullptr;
+        },
+        [&] {
+            const std::pair<int, const char*> buttons[] = {{GTK_RESPONSE_YES, "Sí"}, {GTK_RESPONSE_NO, "No"}};
+            for (const auto& [response, label] : buttons) {
+                GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
+                ASSERT_NE(button, nullptr) << label;
+                EXPECT_EQ(gtk_label(button), label);
+                const wxImage img = settled([&] { return screen_rect(button); }, 20);
+                EXPECT_GT(ink(img), 20) << label << " not drawn";
+                save(img, name + (response == GTK_RESPONSE_YES ? "_si" : "_no"));
+            }
+            GdkRectangle frame_rect;
+            gdk_window_get_frame_extents(gtk_widget_get_window(box), &frame_rect);
+            save(grab(wxRect(frame_rect.x, frame_rect.y, frame_rect.width, frame_rect.height)), name + "_whole");
+            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
+        },
+        start);
+}
+
 class StockLabels : public testing::Test {
 protected:
     void SetUp() override {
@@ -193,34 +227,7 @@ TEST_F(StockLabels, DeleteConfirmationHasSiAndNo) {
     dlg.Show();
     dlg.get_list()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     run_for(200ms);
-    GtkWidget* box = nullptr;
-    when(
-        [&] {
-            GList* all = gtk_window_list_toplevels();
-            for (GList* i = all; i; i = i->next) {
-                if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data))) {
-                    box = GTK_WIDGET(i->data);
-                }
-            }
-            g_list_free(all);
-            return box != nullptr;
-        },
-        [&] {
-            const std::pair<int, const char*> buttons[] = {{GTK_RESPONSE_YES, "Sí"}, {GTK_RESPONSE_NO, "No"}};
-            for (const auto& [response, label] : buttons) {
-                GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
-                ASSERT_NE(button, nullptr) << label;
-                EXPECT_EQ(gtk_label(button), label);
-                const wxImage img = settled([&] { return screen_rect(button); }, 20);
-                EXPECT_GT(ink(img), 20) << label << " not drawn";
-                save(img, std::string("confirm_") + (response == GTK_RESPONSE_YES ? "si" : "no"));
-            }
-            GdkRectangle frame_rect;
-            gdk_window_get_frame_extents(gtk_widget_get_window(box), &frame_rect);
-            save(grab(wxRect(frame_rect.x, frame_rect.y, frame_rect.width, frame_rect.height)), "confirm_whole");
-            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
-        },
-        [&] { dlg.OnDelete(); });
+    answer_yes_no_box("confirm", [&] { dlg.OnDelete(); });
     EXPECT_EQ(dlg.get_list()->GetItemCount(), 1) << "answered No";
 }
 
@@ -248,6 +255,11 @@ TEST_F(StockLabels, SearchFieldHintIsBuscar) {
     EXPECT_GT(ink(with_hint), 20) << "no hint drawn";
     save(with_hint, "search_hint");
     save(grab(dlg.GetScreenRect()), "search_whole");
+}
+
+TEST_F(StockLabels, UpdatePromptHasSiAndNo) {
+    answer_yes_no_box("update_prompt",
+                      [&] { frame->PromptUpdate("2.3", "https://127.0.0.1:9/sw/setup_2.3.exe"); });
 }
 
 }  // namespace
