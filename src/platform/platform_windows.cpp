@@ -305,8 +305,9 @@ FileFailure failure_of(DWORD code) {
     switch (code) {
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS: return FileFailure::exists;
+        // A file held open by another program (a sharing violation) is no
+        // refusal of the folder: that failure is reported as it stands.
         case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
         case ERROR_WRITE_PROTECT: return FileFailure::no_access;
         default: return FileFailure::other;
     }

@@ -53,4 +53,29 @@ TEST(FlushFile, FlushesAnExistingFileAndReportsAMissingOne) {
     EXPECT_THROW(platform::flush_file_to_disk(dir / "none.txt"), platform::SystemError);
 }
 
+TEST(WriteNewFile, CreatesTheFileButNeverOneThatIsThere) {
+    TempDir dir;
+    platform::write_new_file(dir / "radios.json.new", "[\r\n]", dir / "radios.json");
+    EXPECT_EQ(read_file(dir / "radios.json.new"), "[\r\n]");
+    try {
+        platform::write_new_file(dir / "radios.json.new", "otro", {});
+        ADD_FAILURE() << "an existing file was written";
+    } catch (const platform::FileError& e) {
+        EXPECT_EQ(e.failure, platform::FileFailure::exists);
+    }
+    EXPECT_EQ(read_file(dir / "radios.json.new"), "[\r\n]");
+}
+
+TEST(RewriteFileInPlace, ReplacesTheContentLongerOrShorter) {
+    TempDir dir;
+    write_file(dir / "last_notice.txt", "aviso");
+    platform::rewrite_file_in_place(dir / "last_notice.txt", "un aviso mucho más largo");
+    EXPECT_EQ(read_file(dir / "last_notice.txt"), "un aviso mucho más largo");
+    platform::rewrite_file_in_place(dir / "last_notice.txt", "corto");
+    EXPECT_EQ(read_file(dir / "last_notice.txt"), "corto");
+    EXPECT_NO_THROW(platform::check_file_writable(dir / "last_notice.txt"));
+    EXPECT_THROW(platform::rewrite_file_in_place(dir / "none.txt", "x"), platform::FileError);
+    EXPECT_THROW(platform::check_file_writable(dir / "none.txt"), platform::FileError);
+}
+
 }  // namespace
