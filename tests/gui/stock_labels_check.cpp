@@ -6,9 +6,6 @@
 // pixel: the labels must not depend on the user's language.
 #include <gtk/gtk.h>
 
-#include <locale.h>
-
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -189,9 +186,9 @@ protected:
 TEST_F(StockLabels, RunsInTheLanguageOfItsEnvironment) {
     const char* lang = std::getenv("LC_ALL");
     if (!lang || std::string(lang) == "C") return;
-    const locale_t loc = ::newlocale(LC_ALL_MASK, lang, static_cast<locale_t>(0));
-    EXPECT_NE(loc, static_cast<locale_t>(0)) << lang << " is not installed for the run";
-    if (loc) ::freelocale(loc);
+    const char* dir = std::getenv("LOCPATH");
+    ASSERT_NE(dir, nullptr);
+    EXPECT_TRUE(fs::exists(fs::path(dir) / lang / "LC_MESSAGES")) << lang << " is not installed for the run";
 }
 
 TEST_F(StockLabels, StationPromptHasAceptarAndCancelar) {
