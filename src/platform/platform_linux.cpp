@@ -303,8 +303,10 @@ std::optional<SocketOwner> owner_in_sock_diag_reply(const void* reply, std::size
         if (h->nlmsg_type == NLMSG_ERROR) {
             // A reply too short to hold its error code says nothing either way.
             if (h->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr))) return std::nullopt;
-            const int err = -static_cast<const nlmsgerr*>(NLMSG_DATA(h))->error;
-            if (err == ENOENT) throw SystemError("no se encontró el socket del otro extremo");
+            // The kernel's error is a negative errno; compared as it is, since
+            // the reply's field may hold any value, INT_MIN included.
+            const int err = static_cast<const nlmsgerr*>(NLMSG_DATA(h))->error;
+            if (err == -ENOENT) throw SystemError("no se encontró el socket del otro extremo");
             return std::nullopt;
         }
         if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
