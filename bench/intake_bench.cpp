@@ -1,7 +1,7 @@
 // Folder intake speed: a generated tree of 100,000 files (about 70% media,
 // 1,000 folders) taken in by add_to_playlist until its rows are in the
 // playlist, against `find DIR -type f | LC_ALL=C sort` on the same tree in
-// the same run. Prints both times and the ratio; the goal is at most 1.5.
+// the same run. Prints both times and the ratio; the goal is at most 1.0.
 // Run with `make bench` (under Xvfb), or:
 //   tests/support/with-xvfb build/bench/intake_bench [FILES]
 #include <algorithm>
@@ -71,7 +71,7 @@ public:
         std::printf("find | LC_ALL=C sort:   %.3f s\n", find_sort);
         std::printf("add_to_playlist:        %.3f s (window construction %.3f s removed)\n", ours,
                     construct);
-        std::printf("ratio:                  %.2f (goal <= 1.5)\n", ours / find_sort);
+        std::printf("ratio:                  %.2f (goal <= 1.0)\n", ours / find_sort);
         fs::remove_all(root);
         return false;
     }

@@ -22,7 +22,8 @@ an unprivileged user: the one named by ORVANE_BENCH_USER, else
 Run with `make bench`, or on its own:
   BUILD=build tests/support/with-xvfb python3 bench/players.py
 Knobs: BENCH_ROUNDS (5), BENCH_CLIP_SECONDS (20), BENCH_IDLE_SECONDS (30),
-BENCH_ONLY (comma-separated among playback,first,idle,second).
+BENCH_ONLY (comma-separated among playback,first,idle,second), BENCH_PLAYERS
+(player names, separated by semicolons, for the playback figures).
 """
 
 import json
@@ -48,6 +49,7 @@ ONLY = set(filter(None, os.environ.get("BENCH_ONLY", "playback,first,idle,second
 # whose window is all video) our video area.
 WINDOW = (1100, 750)
 OUR_VIDEO_AREA = (790, 646)
+CLIP_WIDTHS = {"clip-360p.mp4": 640, "clip-720p.mp4": 1280}
 # The video outputs ours picks on a display whose OpenGL is software only.
 NO_OPENGL = ["--gl=none", "--gles2=none"]
 
@@ -100,7 +102,7 @@ def outer():
             json.dump(config, f)
         env = {k: v for k, v in os.environ.items() if k in ("DISPLAY", "PATH", "LANG", "BENCH_ROUNDS",
                                                              "BENCH_CLIP_SECONDS", "BENCH_IDLE_SECONDS",
-                                                             "BENCH_ONLY")}
+                                                             "BENCH_ONLY", "BENCH_PLAYERS")}
         env.update(HOME=home, ORVANE_SERVER_BASE="https://127.0.0.1:9")
         if os.geteuid() == 0:
             user = ensure_user()
@@ -162,13 +164,18 @@ def wait_window(pid, title_part="", timeout=30):
 
 
 class Player:
-    def __init__(self, name, argv, env=None, exits_at_end=True, resize=False):
+    def __init__(self, name, argv, env=None, exits_at_end=True, resize=False, zoom=False):
         self.name, self.argv, self.env = name, argv, env or {}
-        self.exits_at_end, self.resize = exits_at_end, resize
+        self.exits_at_end, self.resize, self.zoom = exits_at_end, resize, zoom
 
     def start(self, *files):
         env = dict(os.environ, **self.env)
-        return subprocess.Popen(self.argv + list(files), env=env, stdout=subprocess.DEVNULL,
+        extra = []
+        if self.zoom and files:
+            width = CLIP_WIDTHS.get(os.path.basename(files[0]))
+            if width:
+                extra = ["--zoom", "%.6f" % (OUR_VIDEO_AREA[0] / width)]
+        return subprocess.Popen(self.argv + extra + list(files), env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
 
 
@@ -282,13 +289,17 @@ def inner(config_path):
     bindir, clips = cfg["bin"], cfg["clips"]
     ours_exe = os.path.join(bindir, "orvane-media-player")
     area = ["--width", str(OUR_VIDEO_AREA[0]), "--height", str(OUR_VIDEO_AREA[1])]
+    # cvlc draws the picture at its own size unless zoomed: zoomed to the
+    # width at which ours draws it (our video area's), both scale the same
+    # number of pixels.
     quiet_vlc = ["--no-video-title-show", "--play-and-exit", "--no-one-instance"]
     players = {
         "ours": Player("ours", [ours_exe], exits_at_end=False),
         "ours, OpenGL": Player("ours, OpenGL", [ours_exe], {"ORVANE_VIDEO_OUTPUT": "gl"},
                                exits_at_end=False),
-        "cvlc, X11 output": Player("cvlc, X11 output", ["cvlc", *quiet_vlc, *NO_OPENGL, *area]),
-        "cvlc, OpenGL": Player("cvlc, OpenGL", ["cvlc", *quiet_vlc, *area]),
+        "cvlc, X11 output": Player("cvlc, X11 output", ["cvlc", *quiet_vlc, *NO_OPENGL, *area],
+                                   zoom=True),
+        "cvlc, OpenGL": Player("cvlc, OpenGL", ["cvlc", *quiet_vlc, *area], zoom=True),
         "VLC Qt": Player("VLC Qt", ["vlc", "-I", "qt", *quiet_vlc, "--no-qt-video-autoresize"],
                          resize=True),
         "mpv": Player("mpv", ["mpv", "--no-config", "--really-quiet",
@@ -300,26 +311,31 @@ def inner(config_path):
     print("rounds: %d, clips %d s 30 fps H.264+AAC, idle %d s" % (ROUNDS, CLIP_SECONDS, IDLE_SECONDS))
     sys.stdout.flush()
 
+    chosen = [n for n in os.environ.get("BENCH_PLAYERS", ";".join(players)).split(";") if n in players]
     if "playback" in ONLY:
-        results = {(p, c): [] for p in players for c in clips}
+        results = {(p, c): [] for p in chosen for c in clips}
         for r in range(ROUNDS):
             for clip in clips:
-                for name, player in players.items():
+                for name in chosen:
+                    player = players[name]
                     results[(name, clip)].append(play_to_end(player, clips[clip]))
             print("  playback round %d done" % (r + 1), flush=True)
         print("\nplayback to the end (median, min–max):")
         for clip in clips:
             print(" %s:" % clip)
-            for name in players:
+            for name in chosen:
                 runs = results[(name, clip)]
                 print("  %-18s CPU %s   wall %s   peak %s" % (
                     name, describe([x[0] for x in runs], "s"), describe([x[1] for x in runs], "s", 1),
                     describe([x[2] for x in runs], "MB", 0)))
-            cpu = {n: [x[0] for x in results[(n, clip)]] for n in players}
-            hwm = {n: [x[2] for x in results[(n, clip)]] for n in players}
-            print(ratio_line("CPU ours / cvlc X11 output", cpu["ours"], cpu["cvlc, X11 output"], 1.05))
-            print(ratio_line("CPU ours OpenGL / cvlc OpenGL", cpu["ours, OpenGL"], cpu["cvlc, OpenGL"], 1.05))
-            print(ratio_line("peak ours / VLC Qt", hwm["ours"], hwm["VLC Qt"], 0.8))
+            cpu = {n: [x[0] for x in results[(n, clip)]] for n in chosen}
+            hwm = {n: [x[2] for x in results[(n, clip)]] for n in chosen}
+            for label, a, b, table, goal in (
+                    ("CPU ours / cvlc X11 output", "ours", "cvlc, X11 output", cpu, 1.05),
+                    ("CPU ours OpenGL / cvlc OpenGL", "ours, OpenGL", "cvlc, OpenGL", cpu, 1.05),
+                    ("peak ours / VLC Qt", "ours", "VLC Qt", hwm, 0.8)):
+                if a in table and b in table:
+                    print(ratio_line(label, table[a], table[b], goal))
         sys.stdout.flush()
 
     if "first" in ONLY:
