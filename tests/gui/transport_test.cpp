@@ -236,7 +236,8 @@ TEST_F(Transport, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
     ASSERT_TRUE(run_until([&] { return player.is_playing() && player.time() > 1500; }, 20s));
     frame->OnPause();
     ASSERT_TRUE(run_until([&] { return player.holds_video(); })) << "state " << state();
-    EXPECT_FALSE(player.shows_video());
+    // The engine closes its video output on its own thread, a moment later.
+    EXPECT_TRUE(run_until([&] { return !player.shows_video(); }, 5s));
     run_for(300ms);
     EXPECT_GT(bright_points(frame->get_video_panel()), 100) << "the paused picture is gone";
     const auto paused_at = player.time();

@@ -72,8 +72,18 @@ TEST(DiagnosticWriter, FullOutputDropsAndCountsWithoutWaiting) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     ASSERT_GE(lines.size(), 2u) << result;
+    // What the queue held is written first, in order; the writer may have
+    // made room for a few later lines before the reporting thread was done.
+    const std::string prefix = "Error al leer M3U: ";
+    long last = -1;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        ASSERT_EQ(lines[i], "Error al leer M3U: " + std::to_string(i)) << result;
+        ASSERT_TRUE(lines[i].starts_with(prefix)) << result;
+        const long n = std::stol(lines[i].substr(prefix.size()));
+        ASSERT_GT(n, last) << result;
+        if (i < 64) {
+            ASSERT_EQ(n, static_cast<long>(i)) << result;
+        }
+        last = n;
     }
     std::smatch m;
     const std::regex summary(
