@@ -413,7 +413,9 @@ TEST_F(UpdateCheck, UnverifiedInstallerIsNotStarted) {
     const std::vector<Early> early{
         {"wrong key", &keys->stranger, "",
          "la firma del instalador es de otra clave que la del editor"},
-        {"no signature", nullptr, "", "el servidor respondió con el estado HTTP 404"},
+        {"no signature", nullptr, "",
+         "no se pudo descargar la firma del instalador: el servidor respondió con el estado HTTP "
+         "404"},
         {"older installer offered as newer", &keys->publisher, "setup_2.2.exe",
          "la firma del instalador es de otro archivo (setup_2.2.exe) que el ofrecido "
          "(setup_2.3.exe)"},
@@ -483,7 +485,8 @@ TEST_F(UpdateCheck, FailedDownloadClosesTheDialogSaysWhyAndLeavesNothing) {
         {"no length, longer than the cap", named("/sw/setup_2.3.exe"), endless,
          "la respuesta supera el tamaño máximo de 1048576 bytes"},
         // Taken whole as the address, which no server can serve.
-        {"two lines", "2.3\n" + named("/sw/setup_2.3.exe"), cut, "la dirección no es válida ("},
+        {"two lines", "2.3\n" + named("/sw/setup_2.3.exe"), cut,
+         "no se pudo descargar la firma del instalador: la dirección no es válida ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -388,8 +388,14 @@ TEST_F(UpdateServiceTest, SignatureIsFetchedBesideThePathBeforeTheQueryAndChecke
     Route gone;
     gone.status = 404;
     server.set_route("/sw/setup_2.3.exe.minisig?canal=estable", gone);
-    EXPECT_THROW(fetch_installer_signature(url, keys->publisher.public_line, stall_limit(10s)),
-                 FetchError);
+    try {
+        fetch_installer_signature(url, keys->publisher.public_line, stall_limit(10s));
+        ADD_FAILURE() << "a missing signature was fetched";
+    } catch (const FetchError& e) {
+        EXPECT_EQ(e.kind, FetchFailure::http_status);
+        EXPECT_STREQ(e.what(), "no se pudo descargar la firma del instalador: el servidor "
+                               "respondió con el estado HTTP 404");
+    }
 }
 
 }  // namespace

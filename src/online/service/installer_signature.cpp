@@ -192,7 +192,14 @@ CheckedSignature fetch_installer_signature(const std::string& url, std::string_v
         throw SignatureError(
             "esta versión del programa no tiene clave para verificar instaladores");
     }
-    const std::string text = fetch_text(signature_address(url), limits);
+    std::string text;
+    try {
+        text = fetch_text(signature_address(url), limits);
+    } catch (const FetchError& e) {
+        if (e.kind == FetchFailure::cancelled) throw;
+        throw FetchError(e.kind,
+                         std::string("no se pudo descargar la firma del instalador: ") + e.what());
+    }
     return check_minisign(text, public_key, offered_file_name(url));
 }
 
