@@ -1,8 +1,9 @@
 # Entry points of the project. Every target installs what it needs first.
 BUILD ?= build
+WIN_BUILD ?= $(BUILD)-win
 ARGS ?=
 
-.PHONY: deps build run test package bench fuzz-long screenshot clean
+.PHONY: deps build run test package bench fuzz-long screenshot clean windows
 
 deps:
 	scripts/install-deps.sh
@@ -14,6 +15,10 @@ build: deps
 # make run ARGS="cancion.mp3 carpeta/ lista.m3u"
 run: build
 	$(BUILD)/orvane-media-player $(ARGS)
+
+# The Windows program, cross-built into $(WIN_BUILD): orvane-media-player.exe
+windows: deps
+	scripts/build-windows.sh $(WIN_BUILD)
 
 test:
 	BUILD=$(BUILD) scripts/run-tests.sh
@@ -32,4 +37,4 @@ screenshot: build
 	scripts/screenshot.sh $(BUILD) docs/screenshot.png
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WIN_BUILD)

@@ -43,6 +43,14 @@ if(ORVANE_SERVICES)
     find_package(CURL REQUIRED)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+    if(WIN32)
+        # Static libcurl with Schannel: the system libraries it calls come
+        # along, and zlib by name so that -static takes the archive.
+        set_property(TARGET CURL::libcurl APPEND PROPERTY
+            INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB)
+        set_property(TARGET CURL::libcurl APPEND PROPERTY
+            INTERFACE_LINK_LIBRARIES z ws2_32 crypt32 secur32 bcrypt advapi32 iphlpapi)
+    endif()
     set(service_sources "")
     foreach(sub IN LISTS ORVANE_SUBSYSTEMS)
         file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/service/*.cpp)
@@ -59,7 +67,16 @@ endif()
 if(ORVANE_GUI)
     find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
     include(${wxWidgets_USE_FILE})
-    find_path(LIBVLC_INCLUDE_DIR vlc/vlc.h REQUIRED)
+    if(CMAKE_CROSSCOMPILING)
+        # The engine's headers are the same for every system; the build
+        # machine's copy is taken on its own, never its other headers.
+        find_path(ORVANE_HOST_VLC_INCLUDE vlc/vlc.h PATHS /usr/include REQUIRED
+            NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+        file(COPY ${ORVANE_HOST_VLC_INCLUDE}/vlc DESTINATION ${CMAKE_BINARY_DIR}/vlc-include)
+        set(LIBVLC_INCLUDE_DIR ${CMAKE_BINARY_DIR}/vlc-include)
+    else()
+        find_path(LIBVLC_INCLUDE_DIR vlc/vlc.h REQUIRED)
+    endif()
     set(gui_sources "")
     foreach(sub IN LISTS ORVANE_SUBSYSTEMS)
         file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/gui/*.cpp)
@@ -84,6 +101,13 @@ if(ORVANE_GUI)
     if(WIN32)
         target_compile_definitions(orvane-media-player PRIVATE ORVANE_GUI_IN_EXE)
         target_link_libraries(orvane-media-player PRIVATE orvane_gui)
+        # A window program (no console of its own); the resources carry the
+        # toolkit's manifest (themed controls, DPI awareness) and the
+        # version shown in the file's properties.
+        enable_language(RC)
+        set_target_properties(orvane-media-player PROPERTIES WIN32_EXECUTABLE TRUE)
+        configure_file(src/app/gui/windows_resources.rc.in windows_resources.rc @ONLY)
+        target_sources(orvane-media-player PRIVATE ${CMAKE_BINARY_DIR}/windows_resources.rc)
     else()
         # The GUI program the launcher becomes on a first launch, beside it.
         add_executable(orvane-media-player-gui src/app/gui/main.cpp)
@@ -100,6 +124,7 @@ if(ORVANE_TESTS)
     enable_testing()
     add_subdirectory(tests)
 endif()
-if(ORVANE_GUI AND ORVANE_SERVICES)
+# Benchmarks measure the program on the machine that builds it.
+if(ORVANE_GUI AND ORVANE_SERVICES AND NOT CMAKE_CROSSCOMPILING)
     add_subdirectory(bench)
 endif()

@@ -68,7 +68,7 @@ const std::vector<ParseCase> parse_cases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParsePublicList, testing::ValuesIn(parse_cases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& param_info) { return std::string(param_info.param.label); });
 
 TEST(UnicodeLower, UsesTheFullMapping) {
     EXPECT_EQ(unicode_lower("ROCK Ñandú ÁFRICA"), "rock ñandú áfrica");
