@@ -313,7 +313,12 @@ void configure(CURL* handle, const std::string& url, const FetchLimits& limits) 
     if (ca_file && !ca_file->empty()) {
         // The bundle replaces the system's store rather than adding to it.
         set(handle, CURLOPT_CAINFO, ca_file->c_str());
-        set(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        // A TLS library without a certificate folder (Schannel) has none
+        // to clear, and says so; the bundle alone is trusted either way.
+        const CURLcode rc = curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        if (rc != CURLE_OK && rc != CURLE_NOT_BUILT_IN) {
+            throw FetchError(std::string("no se pudo preparar la petición: ") + curl_easy_strerror(rc));
+        }
     } else {
 #ifdef _WIN32
         set(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""The Windows program under Wine, driven as a user would on the test
+display: without an engine it reports the missing VLC and ends with status
+1; beside the stand-in engine its window opens with its title and menus,
+plays what it is given, keeps stations in %APPDATA%, hands a second launch's
+files to the running window and fetches the public directory over HTTPS."""
+
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+import desktop
+import wine
+from https_server import TestServer, test_ca_file
+
+MEDIA = os.path.join(os.environ["ORVANE_TEST_DATA"], "media")
+TITLE = "Orvane Media Player"
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--delay", "80", *keys], check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def activate(wid):
+    subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False)
+    time.sleep(0.3)
+
+
+class WineProgram(unittest.TestCase):
+    """Each test runs the program from a folder of its own, with a Wine
+    server of its own in the test's network namespace."""
+
+    stand_in = True
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.session = wine.Session().__enter__()
+        self.exe = wine.app_folder(os.path.join(self.tmp.name, "app"), stand_in=self.stand_in)
+        self.log = os.path.join(self.tmp.name, "engine.log")
+        self.script = os.path.join(self.tmp.name, "engine.txt")
+        with open(self.script, "w", encoding="utf-8") as f:
+            f.write("tone2.wav\ttitle=Segundo tono\tartist=Orvane\n")
+        self.env = {"ORVANE_STANDIN_LOG": wine.windows_path(self.log),
+                    "ORVANE_STANDIN_SCRIPT": wine.windows_path(self.script)}
+        self.outputs = []
+
+    def tearDown(self):
+        self.session.__exit__(None, None, None)
+        for out in self.outputs:
+            out.close()
+        self.tmp.cleanup()
+
+    def start(self, args=(), env=None):
+        out = open(os.path.join(self.tmp.name, "out-%d.txt" % len(self.outputs)), "w+b")
+        self.outputs.append(out)
+        return self.session.start(self.exe, [*args], env={**self.env, **(env or {})},
+                                  cwd=MEDIA, output=out)
+
+    def output(self, n=0):
+        self.outputs[n].flush()
+        with open(self.outputs[n].name, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def engine_log(self):
+        try:
+            with open(self.log, encoding="utf-8") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def wait_window(self, title, proc, timeout=60):
+        found = desktop.wait_for(lambda: desktop.window_ids(title, proc.pid), timeout)
+        if not found:
+            self.fail("no window %r; windows %r; output:\n%s"
+                      % (title, desktop.windows(), self.output()))
+        return found[0]
+
+    def wait_gone(self, title, proc, timeout=15):
+        return desktop.wait_for(lambda: not desktop.window_ids(title, proc.pid), timeout)
+
+    def finish(self, proc, timeout=30):
+        try:
+            return proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            return None
+
+
+class WithoutEngine(WineProgram):
+    stand_in = False
+
+    def test_missing_engine_shows_the_box_and_ends_with_one(self):
+        # No libvlc.dll beside the program and no VLC in the prefix's registry.
+        proc = self.start([os.path.join(MEDIA, "tone1.wav")])
+        box = self.wait_window("Error de VLC", proc)
+        self.assertEqual(desktop.window_ids(TITLE, proc.pid), [])
+        activate(box)
+        key("Return")
+        self.assertEqual(self.finish(proc), 1, self.output())
+
+
+class WithStandIn(WineProgram):
+    def test_window_plays_its_argument_and_its_menus_lead_to_their_commands(self):
+        proc = self.start(["tone2.wav"])
+        # The relative argument was taken against the launch folder; the
+        # title shows the entry, then the metadata the engine reports.
+        main = self.wait_window(TITLE + " - Orvane - Segundo tono", proc)
+        self.assertIn("play " + wine.windows_path(os.path.join(MEDIA, "tone2.wav")),
+                      self.engine_log())
+        self.assertIn("set_hwnd", self.engine_log())
+
+        # "&Herramientas" > "Asociar archivos (Windows)": the Windows text.
+        activate(main)
+        key("alt+h", "Return")
+        box = self.wait_window("Instrucciones", proc, timeout=20)
+        activate(box)
+        key("Return")
+        self.assertTrue(self.wait_gone("Instrucciones", proc))
+
+        # "&Archivo": the fourth entry is "Radios de Internet".
+        activate(main)
+        key("alt+a", "Down", "Down", "Down", "Return")
+        dialog = self.wait_window("Gestionar Emisoras de Radio", proc, timeout=20)
+        desktop.close_window_id(dialog)
+        self.assertTrue(self.wait_gone("Gestionar Emisoras de Radio", proc))
+
+        desktop.close_window_id(main)
+        self.assertEqual(self.finish(proc), 0, self.output())
+
+    def test_station_added_with_ctrl_r_lands_in_appdata_with_crlf(self):
+        target = os.path.join(wine.data_dir(), "radios.json")
+        if os.path.exists(target):
+            os.remove(target)
+        proc = self.start()
+        main = self.wait_window(TITLE, proc)
+        activate(main)
+        key("ctrl+r")
+        dialog = self.wait_window("Gestionar Emisoras de Radio", proc, timeout=20)
+        activate(dialog)
+        # The list has the focus; the next control is "Agregar".
+        key("Tab", "space")
+        ask = self.wait_window("Agregar Emisora", proc, timeout=20)
+        activate(ask)
+        type_text("Radio ñandú")
+        key("Return")
+        time.sleep(0.5)
+        ask = self.wait_window("Agregar Emisora", proc, timeout=20)
+        activate(ask)
+        type_text("http://127.0.0.1:8000/flujo")
+        key("Return")
+        self.assertTrue(wine.wait_file(target, 20), os.listdir(wine.appdata_dir()))
+        expected = ('[\r\n    {\r\n        "name": "Radio \\u00f1and\\u00fa",\r\n'
+                    '        "url": "http://127.0.0.1:8000/flujo"\r\n    }\r\n]').encode()
+        self.assertTrue(desktop.wait_for(lambda: read_bytes(target) == expected, 10),
+                        read_bytes(target))
+        desktop.close_window_id(dialog)
+        desktop.close_window_id(main)
+        self.assertEqual(self.finish(proc), 0, self.output())
+
+    def test_second_launch_hands_its_files_over_and_ends_with_zero(self):
+        first = self.start(["tone1.wav"])
+        main = self.wait_window(TITLE + " - tone1.wav", first)
+        # The listener is up once the window is; the second launch forwards.
+        second = self.start(["tone2.wav", "no-existe.wav", "tone3.wav"])
+        self.assertEqual(self.finish(second), 0, self.output(1))
+        self.wait_window(TITLE + " - Orvane - Segundo tono", first, timeout=30)
+        self.assertEqual(desktop.windows(second.pid), [])
+        log = self.engine_log()
+        self.assertIn("play " + wine.windows_path(os.path.join(MEDIA, "tone2.wav")), log)
+        self.assertFalse([line for line in log if "no-existe" in line], log)
+        desktop.close_window_id(main)
+        self.assertEqual(self.finish(first), 0, self.output())
+
+    def open_public_directory(self, env):
+        """Starts the program against the test server and asks for the
+        public directory from the "&Archivo" menu (its fifth entry)."""
+        proc = self.start(env=env)
+        main = self.wait_window(TITLE, proc)
+        activate(main)
+        key("alt+a", "Down", "Down", "Down", "Down", "Return")
+        return proc, main
+
+    def test_public_directory_comes_over_https_trusted_through_the_ca_file(self):
+        with TestServer() as server:
+            server.set_route("/radios.txt", body="Radio Uno:\nhttp://127.0.0.1:8000/uno\n"
+                                                 "Radio Dos:\nhttp://127.0.0.1:8000/dos\n")
+            # libcurl checks a bundle's certificate against the server's
+            # name itself, by its DNS names only: the test certificate
+            # names localhost beside 127.0.0.1.
+            base = server.base.replace("127.0.0.1", "localhost")
+            proc, main = self.open_public_directory(
+                {"ORVANE_SERVER_BASE": base, "ORVANE_CA_FILE": wine.windows_path(test_ca_file())})
+            dialog = self.wait_window("Radios publicadas en Orvane Media Server", proc, timeout=40)
+            self.assertEqual([r["path"] for r in server.requests()].count("/radios.txt"), 1)
+            desktop.close_window_id(dialog)
+            desktop.close_window_id(main)
+            self.assertEqual(self.finish(proc), 0, self.output())
+
+    def test_public_directory_refused_from_a_server_the_bundle_does_not_trust(self):
+        with TestServer() as server:
+            server.set_route("/radios.txt", body="Radio Uno:\nhttp://127.0.0.1:8000/uno\n")
+            other_ca = os.path.join(os.path.dirname(test_ca_file()), "other-ca.pem")
+            base = server.base.replace("127.0.0.1", "localhost")
+            proc, main = self.open_public_directory(
+                {"ORVANE_SERVER_BASE": base, "ORVANE_CA_FILE": wine.windows_path(other_ca)})
+            box = self.wait_window("Error", proc, timeout=40)
+            self.assertEqual(desktop.window_ids("Radios publicadas en Orvane Media Server",
+                                                proc.pid), [])
+            self.assertNotIn("/radios.txt", [r["path"] for r in server.requests()])
+            activate(box)
+            key("Return")
+            desktop.close_window_id(main)
+            self.assertEqual(self.finish(proc), 0, self.output())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
