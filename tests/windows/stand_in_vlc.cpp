@@ -14,19 +14,30 @@
 //   ORVANE_STANDIN_FAIL    "new" makes libvlc_new fail.
 // Without a script line a local file that exists lasts 30 s, one that does
 // not exist fails, and a stream address plays without end.
-#define DLL_EXPORT 1
-#include <vlc/vlc.h>
-
+// As the real engine does, the player sends its events (playing, end
+// reached, stopped, error; the media's meta changed) from a thread of its
+// own, except the stopped event of a stop, which comes from the caller.
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+// The engine's header exports what it declares when DLL_EXPORT is set;
+// set only around it, as the threads library's headers read it too.
+#define DLL_EXPORT 1
+#include <vlc/vlc.h>
+#undef DLL_EXPORT
 
 namespace {
 
@@ -86,6 +97,39 @@ bool ends_with(const std::string& text, const std::string& end) {
 
 }  // namespace
 
+struct libvlc_event_manager_t {
+    struct Listener {
+        libvlc_event_type_t type;
+        libvlc_callback_t callback;
+        void* data;
+    };
+    void* owner = nullptr;
+    std::mutex lock;
+    std::vector<Listener> listeners;
+
+    void send(libvlc_event_type_t type) {
+        std::vector<Listener> now;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            now = listeners;
+        }
+        libvlc_event_t event{};
+        event.type = type;
+        event.p_obj = owner;
+        for (const auto& l : now) {
+            if (l.type == type) l.callback(&event, l.data);
+        }
+    }
+};
+
+namespace {
+// Events found while the player's lock is held, sent once it is not.
+using Pending = std::vector<std::pair<libvlc_event_manager_t*, libvlc_event_type_t>>;
+void send_all(const Pending& pending) {
+    for (const auto& [manager, type] : pending) manager->send(type);
+}
+}  // namespace
+
 struct libvlc_instance_t {
     std::vector<ScriptLine> script;
     std::string log_path;
@@ -98,7 +142,8 @@ struct libvlc_instance_t {
 };
 
 struct libvlc_media_t {
-    int refs = 1;
+    std::atomic<int> refs{1};
+    libvlc_event_manager_t events;
     std::string location;
     long long length = 0;  // 0: a live stream
     bool fail = false;
@@ -107,28 +152,51 @@ struct libvlc_media_t {
 
 struct libvlc_media_player_t {
     libvlc_instance_t* instance = nullptr;
+    libvlc_event_manager_t events;
+    std::recursive_mutex lock;  // the state, against the event thread
     libvlc_media_t* media = nullptr;
     libvlc_state_t state = libvlc_NothingSpecial;
     Clock::time_point started;     // when play began, moved on by pauses and seeks
     Clock::time_point paused_at;
     int volume = 100;
 
+    std::mutex wake_lock;
+    std::condition_variable wake;
+    bool quit = false;
+    std::thread ticker;
+
     long long elapsed_ms(Clock::time_point now) const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count();
     }
     // Moves the state on as the clock says: opening lasts 100 ms, a media
     // with a length ends when that much time has passed.
-    void advance() {
+    void advance(Pending& pending) {
         if (!media) return;
         const auto now = Clock::now();
         if (state == libvlc_Opening && elapsed_ms(now) >= 100) {
-            state = media->fail ? libvlc_Error : libvlc_Playing;
-            if (state == libvlc_Error) instance->log("error " + media->location);
+            if (media->fail) {
+                state = libvlc_Error;
+                instance->log("error " + media->location);
+                pending.emplace_back(&events, libvlc_MediaPlayerEncounteredError);
+                pending.emplace_back(&events, libvlc_MediaPlayerStopped);
+            } else {
+                state = libvlc_Playing;
+                pending.emplace_back(&events, libvlc_MediaPlayerPlaying);
+                if (!media->title.empty() || !media->now_playing.empty()) {
+                    pending.emplace_back(&media->events, libvlc_MediaMetaChanged);
+                }
+            }
         }
         if (state == libvlc_Playing && media->length > 0 && elapsed_ms(now) >= media->length + 100) {
             state = libvlc_Ended;
             instance->log("ended " + media->location);
+            pending.emplace_back(&events, libvlc_MediaPlayerEndReached);
         }
+    }
+    void advance() {
+        Pending ignored;
+        advance(ignored);
+        pending_.insert(pending_.end(), ignored.begin(), ignored.end());
     }
     long long time_ms() {
         advance();
@@ -146,12 +214,36 @@ struct libvlc_media_player_t {
             default: return 0;
         }
     }
+
+    // The event thread: every 40 ms it moves the state on and sends what
+    // changed, together with what the calls found meanwhile.
+    void run() {
+        std::unique_lock<std::mutex> sleep(wake_lock);
+        while (!quit) {
+            wake.wait_for(sleep, std::chrono::milliseconds(40));
+            if (quit) break;
+            Pending pending;
+            {
+                std::lock_guard<std::recursive_mutex> hold(lock);
+                advance(pending);
+                pending.insert(pending.begin(), pending_.begin(), pending_.end());
+                pending_.clear();
+            }
+            sleep.unlock();
+            send_all(pending);
+            sleep.lock();
+        }
+    }
+
+private:
+    Pending pending_;  // transitions that a call noticed, for the thread to send
 };
 
 namespace {
 libvlc_media_t* make_media(libvlc_instance_t* instance, const char* location, bool is_path) {
     if (!instance || !location) return nullptr;
     auto* media = new libvlc_media_t;
+    media->events.owner = media;
     media->location = location;
     if (is_path) {
         const DWORD attributes = ::GetFileAttributesW(widen(location).c_str());
@@ -229,17 +321,55 @@ LIBVLC_API libvlc_media_player_t* libvlc_media_player_new(libvlc_instance_t* ins
     instance->log("player_new");
     auto* player = new libvlc_media_player_t;
     player->instance = instance;
+    player->events.owner = player;
+    player->ticker = std::thread([player] { player->run(); });
     return player;
 }
 
 LIBVLC_API void libvlc_media_player_release(libvlc_media_player_t* player) {
     if (!player) return;
+    {
+        std::lock_guard<std::mutex> hold(player->wake_lock);
+        player->quit = true;
+    }
+    player->wake.notify_all();
+    player->ticker.join();
     libvlc_media_release(player->media);
     delete player;
 }
 
+LIBVLC_API libvlc_event_manager_t* libvlc_media_player_event_manager(libvlc_media_player_t* player) {
+    return player ? &player->events : nullptr;
+}
+
+LIBVLC_API libvlc_event_manager_t* libvlc_media_event_manager(libvlc_media_t* media) {
+    return media ? &media->events : nullptr;
+}
+
+LIBVLC_API int libvlc_event_attach(libvlc_event_manager_t* manager, libvlc_event_type_t type,
+                                   libvlc_callback_t callback, void* data) {
+    if (!manager || !callback) return -1;
+    std::lock_guard<std::mutex> hold(manager->lock);
+    manager->listeners.push_back({type, callback, data});
+    return 0;
+}
+
+LIBVLC_API void libvlc_event_detach(libvlc_event_manager_t* manager, libvlc_event_type_t type,
+                                    libvlc_callback_t callback, void* data) {
+    if (!manager) return;
+    std::lock_guard<std::mutex> hold(manager->lock);
+    auto& all = manager->listeners;
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (it->type == type && it->callback == callback && it->data == data) {
+            all.erase(it);
+            return;
+        }
+    }
+}
+
 LIBVLC_API void libvlc_media_player_set_media(libvlc_media_player_t* player, libvlc_media_t* media) {
     if (!player) return;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     libvlc_media_retain(media);
     libvlc_media_release(player->media);
     player->media = media;
@@ -249,12 +379,14 @@ LIBVLC_API void libvlc_media_player_set_media(libvlc_media_player_t* player, lib
 
 LIBVLC_API libvlc_media_t* libvlc_media_player_get_media(libvlc_media_player_t* player) {
     if (!player || !player->media) return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     libvlc_media_retain(player->media);
     return player->media;
 }
 
 LIBVLC_API int libvlc_media_player_play(libvlc_media_player_t* player) {
     if (!player || !player->media) return -1;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     player->advance();
     if (player->state == libvlc_Paused) {
         player->started += Clock::now() - player->paused_at;
@@ -269,6 +401,7 @@ LIBVLC_API int libvlc_media_player_play(libvlc_media_player_t* player) {
 
 LIBVLC_API void libvlc_media_player_pause(libvlc_media_player_t* player) {
     if (!player) return;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     player->advance();
     if (player->state == libvlc_Playing) {
         player->paused_at = Clock::now();
@@ -281,24 +414,36 @@ LIBVLC_API void libvlc_media_player_pause(libvlc_media_player_t* player) {
 
 LIBVLC_API void libvlc_media_player_stop(libvlc_media_player_t* player) {
     if (!player) return;
-    if (player->media) player->state = libvlc_Stopped;
-    player->instance->log("stop");
+    bool stopped = false;
+    {
+        std::lock_guard<std::recursive_mutex> hold(player->lock);
+        if (player->media && player->state != libvlc_Stopped &&
+            player->state != libvlc_NothingSpecial) {
+            player->state = libvlc_Stopped;
+            stopped = true;
+        }
+        player->instance->log("stop");
+    }
+    if (stopped) player->events.send(libvlc_MediaPlayerStopped);
 }
 
 LIBVLC_API int libvlc_media_player_is_playing(libvlc_media_player_t* player) {
     if (!player) return 0;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     player->advance();
     return player->state == libvlc_Playing || player->state == libvlc_Opening;
 }
 
 LIBVLC_API libvlc_state_t libvlc_media_player_get_state(libvlc_media_player_t* player) {
     if (!player) return libvlc_NothingSpecial;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     player->advance();
     return player->state;
 }
 
 LIBVLC_API libvlc_time_t libvlc_media_player_get_length(libvlc_media_player_t* player) {
     if (!player || !player->media) return -1;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     player->advance();
     return player->state == libvlc_Playing || player->state == libvlc_Paused ||
                    player->state == libvlc_Ended
@@ -307,11 +452,14 @@ LIBVLC_API libvlc_time_t libvlc_media_player_get_length(libvlc_media_player_t* p
 }
 
 LIBVLC_API libvlc_time_t libvlc_media_player_get_time(libvlc_media_player_t* player) {
-    return player ? player->time_ms() : -1;
+    if (!player) return -1;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
+    return player->time_ms();
 }
 
 LIBVLC_API void libvlc_media_player_set_time(libvlc_media_player_t* player, libvlc_time_t ms) {
     if (!player || !player->media) return;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     player->advance();
     const auto now = Clock::now();
     if (player->state == libvlc_Playing) {
@@ -326,6 +474,7 @@ LIBVLC_API void libvlc_media_player_set_time(libvlc_media_player_t* player, libv
 
 LIBVLC_API float libvlc_media_player_get_position(libvlc_media_player_t* player) {
     if (!player || !player->media) return -1.0f;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     const long long t = player->time_ms();
     if (player->media->length <= 0) return 0.0f;
     return static_cast<float>(static_cast<double>(t) / static_cast<double>(player->media->length));
@@ -333,6 +482,7 @@ LIBVLC_API float libvlc_media_player_get_position(libvlc_media_player_t* player)
 
 LIBVLC_API void libvlc_media_player_set_position(libvlc_media_player_t* player, float position) {
     if (!player || !player->media || player->media->length <= 0) return;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     libvlc_media_player_set_time(
         player, static_cast<libvlc_time_t>(static_cast<double>(position) *
                                            static_cast<double>(player->media->length)));
@@ -344,6 +494,7 @@ LIBVLC_API void libvlc_media_player_set_hwnd(libvlc_media_player_t* player, void
 
 LIBVLC_API int libvlc_audio_set_volume(libvlc_media_player_t* player, int volume) {
     if (!player || volume < 0 || volume > 200) return -1;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
     player->volume = volume;
     player->instance->log("volume " + std::to_string(volume));
     return 0;

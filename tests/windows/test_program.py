@@ -165,6 +165,7 @@ class WithStandIn(WineProgram):
         self.assertTrue(desktop.wait_for(lambda: read_bytes(target) == expected, 10),
                         read_bytes(target))
         desktop.close_window_id(dialog)
+        self.assertTrue(self.wait_gone("Gestionar Emisoras de Radio", proc))
         desktop.close_window_id(main)
         self.assertEqual(self.finish(proc), 0, self.output())
 
@@ -204,6 +205,7 @@ class WithStandIn(WineProgram):
             dialog = self.wait_window("Radios publicadas en Orvane Media Server", proc, timeout=40)
             self.assertEqual([r["path"] for r in server.requests()].count("/radios.txt"), 1)
             desktop.close_window_id(dialog)
+            self.assertTrue(self.wait_gone("Radios publicadas en Orvane Media Server", proc))
             desktop.close_window_id(main)
             self.assertEqual(self.finish(proc), 0, self.output())
 
@@ -220,6 +222,7 @@ class WithStandIn(WineProgram):
             self.assertNotIn("/radios.txt", [r["path"] for r in server.requests()])
             activate(box)
             key("Return")
+            self.assertTrue(self.wait_gone("Error", proc))
             desktop.close_window_id(main)
             self.assertEqual(self.finish(proc), 0, self.output())
 

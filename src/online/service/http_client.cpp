@@ -315,9 +315,11 @@ void configure(CURL* handle, const std::string& url, const FetchLimits& limits) 
         set(handle, CURLOPT_CAINFO, ca_file->c_str());
         // A TLS library without a certificate folder (Schannel) has none
         // to clear, and says so; the bundle alone is trusted either way.
-        const CURLcode rc = curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        const CURLcode rc =
+            curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         if (rc != CURLE_OK && rc != CURLE_NOT_BUILT_IN) {
-            throw FetchError(std::string("no se pudo preparar la petición: ") + curl_easy_strerror(rc));
+            throw FetchError(FetchFailure::other,
+                             std::string("no se pudo preparar la petición: ") + curl_easy_strerror(rc));
         }
     } else {
 #ifdef _WIN32
