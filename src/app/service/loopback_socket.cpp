@@ -159,6 +159,14 @@ void LoopbackSocket::bind(std::uint16_t port) {
 
 void LoopbackSocket::listen(int backlog) {
     if (::listen(native(handle_), backlog) != 0) fail("listen");
+#ifdef _WIN32
+    // A launch asks the system's connection table whose listener this is.
+    // Wine names a listening socket's owner only once the process itself
+    // holds the socket, which a query on it makes it do; on Windows the
+    // query changes nothing, and its answer is not needed.
+    u_long pending = 0;
+    ::ioctlsocket(native(handle_), FIONREAD, &pending);
+#endif
 }
 
 LoopbackSocket LoopbackSocket::accept() {
