@@ -7,6 +7,13 @@
 # src/<subsystem>/gui/, so a new file joins its layer without editing this.
 set(ORVANE_SUBSYSTEMS app player radio online)
 find_package(Threads REQUIRED)
+if(CMAKE_CROSSCOMPILING AND ORVANE_WIN_DEPS_PREFIXES)
+    # The static libraries built for the target name each other by name
+    # only (wxWidgets' -lpng), so their folders are searched.
+    foreach(prefix IN LISTS ORVANE_WIN_DEPS_PREFIXES)
+        link_directories(${prefix}/lib)
+    endforeach()
+endif()
 
 if(WIN32)
     set(ORVANE_PLATFORM_SOURCE src/platform/platform_windows.cpp)

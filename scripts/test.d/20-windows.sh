@@ -6,4 +6,5 @@ set -eu
 win="${WIN_BUILD:-${BUILD:-build}-win}"
 scripts/build-windows.sh "$win"
 # One at a time: the tests share the build's Wine prefix.
-ctest --test-dir "$win" --output-on-failure --timeout 600
+# The installer's own tests are stage 25's.
+ctest --test-dir "$win" -LE installer --output-on-failure --timeout 600

@@ -14,6 +14,7 @@
 //   ORVANE_STANDIN_FAIL    "new" makes libvlc_new fail.
 // Without a script line a local file that exists lasts 30 s, one that does
 // not exist fails, and a stream address plays without end.
+// Nothing is drawn: no media has a video output.
 // As the real engine does, the player sends its events (playing, end
 // reached, stopped, error; the media's meta changed) from a thread of its
 // own, except the stopped event of a stop, which comes from the caller.
@@ -498,6 +499,24 @@ LIBVLC_API int libvlc_audio_set_volume(libvlc_media_player_t* player, int volume
     player->volume = volume;
     player->instance->log("volume " + std::to_string(volume));
     return 0;
+}
+
+// The stand-in shows no picture: no media has a video output, so there is
+// no video track to hold and no picture to copy.
+LIBVLC_API unsigned libvlc_media_player_has_vout(libvlc_media_player_t*) { return 0; }
+
+LIBVLC_API int libvlc_video_get_track(libvlc_media_player_t*) { return -1; }
+
+LIBVLC_API int libvlc_video_set_track(libvlc_media_player_t* player, int track) {
+    if (!player) return -1;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
+    player->instance->log("video_track " + std::to_string(track));
+    return 0;
+}
+
+LIBVLC_API int libvlc_video_take_snapshot(libvlc_media_player_t*, unsigned, const char*, unsigned,
+                                          unsigned) {
+    return -1;
 }
 
 LIBVLC_API int libvlc_audio_get_volume(libvlc_media_player_t* player) {

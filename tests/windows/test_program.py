@@ -6,6 +6,7 @@ plays what it is given, keeps stations in %APPDATA%, hands a second launch's
 files to the running window and fetches the public directory over HTTPS."""
 
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -95,6 +96,22 @@ class WineProgram(unittest.TestCase):
         except subprocess.TimeoutExpired:
             proc.kill()
             return None
+
+
+class StandIn(unittest.TestCase):
+    def test_exports_every_engine_call_the_windows_program_makes(self):
+        # Without one of them the program takes the stand-in for no engine
+        # at all, and every window test below meets the engine error box.
+        header = os.path.join(os.path.dirname(__file__), "..", "..", "src", "player", "gui",
+                              "vlc_engine.h")
+        with open(header, encoding="utf-8") as f:
+            needed = set(re.findall(r"X\((libvlc_\w+)\)", f.read()))
+        needed -= {"libvlc_media_player_set_xwindow", "libvlc_media_player_set_nsobject"}
+        table = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", os.environ["ORVANE_STANDIN_DLL"]],
+                               capture_output=True, text=True, check=True).stdout
+        exported = set(re.findall(r"\]\s+(libvlc_\w+)", table))
+        self.assertTrue(needed, "no engine calls found in " + header)
+        self.assertEqual(sorted(needed - exported), [])
 
 
 class WithoutEngine(WineProgram):
