@@ -158,6 +158,34 @@ void answer_yes_no_box(const std::string& name, const std::function<void()>& sta
         start);
 }
 
+// Runs `start`, which shows a text prompt; checks that its buttons read and
+// show "Aceptar" and "Cancelar", saves them as `name`_Aceptar and
+// `name`_Cancelar, and cancels it.
+void cancel_text_prompt(const std::string& name, const std::function<void()>& start) {
+    wxTextEntryDialog* prompt = nullptr;
+    when(
+        [&] {
+            for (wxWindow* w : wxTopLevelWindows) {
+                if (auto* p = dynamic_cast<wxTextEntryDialog*>(w); p && p->IsShownOnScreen()) prompt = p;
+            }
+            return prompt != nullptr;
+        },
+        [&] {
+            const std::pair<wxWindowID, const char*> buttons[] = {{wxID_OK, "Aceptar"}, {wxID_CANCEL, "Cancelar"}};
+            for (const auto& [id, label] : buttons) {
+                auto* button = dynamic_cast<wxButton*>(prompt->FindWindow(id));
+                ASSERT_NE(button, nullptr);
+                EXPECT_EQ(gtk_label(GTK_WIDGET(button->GetHandle())), label);
+                const wxImage img = settled([&] { return button->GetScreenRect(); }, 40);
+                EXPECT_GT(ink(img), 40) << label << " not drawn";
+                save(img, name + "_" + label);
+            }
+            save(grab(prompt->GetScreenRect()), name + "_whole");
+            prompt->EndModal(wxID_CANCEL);
+        },
+        start);
+}
+
 class StockLabels : public testing::Test {
 protected:
     void SetUp() override {
@@ -191,32 +219,16 @@ TEST_F(StockLabels, RunsInTheLanguageOfItsEnvironment) {
     EXPECT_TRUE(fs::exists(fs::path(dir) / lang / "LC_MESSAGES")) << lang << " is not installed for the run";
 }
 
+
 TEST_F(StockLabels, StationPromptHasAceptarAndCancelar) {
     RadioDialog dlg(frame);
     dlg.Show();
     run_for(200ms);
-    wxTextEntryDialog* prompt = nullptr;
-    when(
-        [&] {
-            for (wxWindow* w : wxTopLevelWindows) {
-                if (auto* p = dynamic_cast<wxTextEntryDialog*>(w); p && p->IsShownOnScreen()) prompt = p;
-            }
-            return prompt != nullptr;
-        },
-        [&] {
-            const std::pair<wxWindowID, const char*> buttons[] = {{wxID_OK, "Aceptar"}, {wxID_CANCEL, "Cancelar"}};
-            for (const auto& [id, label] : buttons) {
-                auto* button = dynamic_cast<wxButton*>(prompt->FindWindow(id));
-                ASSERT_NE(button, nullptr);
-                EXPECT_EQ(gtk_label(GTK_WIDGET(button->GetHandle())), label);
-                const wxImage img = settled([&] { return button->GetScreenRect(); }, 40);
-                EXPECT_GT(ink(img), 40) << label << " not drawn";
-                save(img, std::string("prompt_") + label);
-            }
-            save(grab(prompt->GetScreenRect()), "prompt_whole");
-            prompt->EndModal(wxID_CANCEL);
-        },
-        [&] { dlg.OnAdd(); });
+    cancel_text_prompt("prompt", [&] { dlg.OnAdd(); });
+}
+
+TEST_F(StockLabels, AddressPromptHasAceptarAndCancelar) {
+    cancel_text_prompt("url_prompt", [&] { frame->OnOpenURL(); });
 }
 
 TEST_F(StockLabels, DeleteConfirmationHasSiAndNo) {

@@ -16,6 +16,7 @@
 #include <wx/tglbtn.h>
 
 #include "app/data_dir_rule.h"
+#include "app/gui/stock_labels.h"
 #include "app/fs_text.h"
 #include "app/service/app_data_dir.h"
 #include "platform/platform.h"
@@ -60,11 +61,12 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute)
         Instance = create_engine_instance();
         player = std::make_unique<orvane::player::VlcPlayer>(*Instance);
     } catch (const orvane::player::EngineMissing&) {
-        wxMessageBox(engine_missing_text(), "Error de VLC", wxOK | wxICON_ERROR);
+        orvane::gui::message_box(engine_missing_text(), "Error de VLC", wxOK | wxICON_ERROR);
         std::exit(1);
     } catch (const std::exception& e) {
-        wxMessageBox(wxString::FromUTF8("Error al inicializar VLC: ") + wxString::FromUTF8(e.what()),
-                     wxString::FromUTF8("Error Crítico"), wxOK | wxICON_ERROR);
+        orvane::gui::message_box(
+            wxString::FromUTF8("Error al inicializar VLC: ") + wxString::FromUTF8(e.what()),
+            wxString::FromUTF8("Error Crítico"), wxOK | wxICON_ERROR);
         std::exit(1);
     }
 

@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 #endif
 
+#include "app/gui/stock_labels.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/key_table.h"
@@ -104,6 +105,7 @@ void MediaPlayerFrame::OnOpenDir() {
 
 void MediaPlayerFrame::OnOpenURL() {
     wxTextEntryDialog dialog(this, "Introduce la URL del stream:", "Abrir URL", wxEmptyString);
+    orvane::gui::use_spanish_stock_labels(dialog);
     if (dialog.ShowModal() != wxID_OK) return;
     PlayManualURL(dialog.GetValue().utf8_string());
 }
@@ -112,14 +114,14 @@ void MediaPlayerFrame::OnExit() { Close(); }
 
 void MediaPlayerFrame::OnAssociate() {
 #ifdef _WIN32
-    wxMessageBox(wxString::FromUTF8(
+    orvane::gui::message_box(wxString::FromUTF8(
                      "Para asociar archivos y el menú contextual, ejecute el instalador de "
                      "Orvane Media Player o use 'Abrir con...' en Windows y seleccione este "
                      "ejecutable."),
                  "Instrucciones");
 #else
-    wxMessageBox(wxString::FromUTF8("Esta función solo está disponible en Windows."),
-                 wxString::FromUTF8("Información"));
+    orvane::gui::message_box(wxString::FromUTF8("Esta función solo está disponible en Windows."),
+                             wxString::FromUTF8("Información"));
 #endif
 }
 
