@@ -1,6 +1,7 @@
 // The transport and the refresh timer against the real engine playing
 // generated media, in a real window under Xvfb.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include <wx/tglbtn.h>
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 
@@ -234,8 +236,22 @@ TEST_F(Transport, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
     frame->play_index(0);
     auto& player = frame->get_player();
     ASSERT_TRUE(run_until([&] { return player.is_playing() && player.time() > 1500; }, 20s));
+    // The copy is made in a private folder of its own, which goes with it: a
+    // link planted in the shared temporary folder under a name that could be
+    // guessed (here the process's) leads nowhere.
+    TempDir temp;
+    ScopedEnv env;
+    env.set("TMPDIR", temp.str());
+    const auto victim = temp.path() / "otro.txt";
+    std::ofstream(victim) << "intacto";
+    const auto planted = temp.path() / ("orvane-pausa-" + std::to_string(::getpid()) + ".png");
+    std::filesystem::create_symlink(victim, planted);
     frame->OnPause();
     ASSERT_TRUE(run_until([&] { return player.holds_video(); })) << "state " << state();
+    EXPECT_EQ(std::filesystem::file_size(victim), 7u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()),
+                            std::filesystem::directory_iterator()),
+              2);
     // The engine closes its video output on its own thread, a moment later.
     EXPECT_TRUE(run_until([&] { return !player.shows_video(); }, 5s));
     run_for(300ms);

@@ -99,11 +99,11 @@ private:
 
 }  // namespace
 
-std::string make_private_folder(const std::string& parent) {
+std::string make_private_folder(const std::string& parent, const std::string& prefix) {
     namespace fs = std::filesystem;
 #ifdef _WIN32
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path dir = to_path(parent) / ("orvane-update-" + random_suffix());
+        const fs::path dir = to_path(parent) / (prefix + random_suffix());
         std::error_code ec;
         // create_directory is false for any name that exists already (a
         // planted folder or link among them), so the folder is always new.
@@ -118,7 +118,7 @@ std::string make_private_folder(const std::string& parent) {
     }
     throw std::runtime_error("no se pudo crear una carpeta nueva en " + parent);
 #else
-    std::string pattern = from_path(to_path(parent) / "orvane-update-XXXXXX");
+    std::string pattern = from_path(to_path(parent) / (prefix + "XXXXXX"));
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {

@@ -2,36 +2,61 @@
 // engine holds the video (see VlcPlayer::hold_video): a paused picture then
 // costs nothing, where the engine would redraw it about 13 times a second.
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <wx/dcclient.h>
 #include <wx/panel.h>
-#include <wx/utils.h>
 
 #include "app/data_dir_rule.h"
+#include "app/diagnostics.h"
+#include "app/fs_text.h"
 #include "app/path_style.h"
+#include "online/service/installer_download.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
 
 namespace {
 
-std::string still_path() {
-    return orvane::join_path(orvane::platform::temp_dir(),
-                             "orvane-pausa-" + std::to_string(wxGetProcessId()) + ".png",
-                             orvane::native_path_style());
-}
+// The engine writes its snapshot by name, so it goes into a folder of its
+// own that only this user can enter: a name in the shared temporary folder
+// could be planted beforehand as a link to another file.
+class SnapshotFolder {
+public:
+    SnapshotFolder()
+        : path_(orvane::online::make_private_folder(orvane::platform::temp_dir(),
+                                                    "orvane-pausa-")) {}
+    SnapshotFolder(const SnapshotFolder&) = delete;
+    SnapshotFolder& operator=(const SnapshotFolder&) = delete;
+    ~SnapshotFolder() {
+        std::error_code ignored;  // a folder left behind is harmless
+        std::filesystem::remove_all(orvane::to_path(path_), ignored);
+    }
+    std::string file(const std::string& name) const {
+        return orvane::join_path(path_, name, orvane::native_path_style());
+    }
+
+private:
+    std::string path_;
+};
 
 }  // namespace
 
 void MediaPlayerFrame::HoldPausedPicture() {
     if (player->holds_video() || player->state() != libvlc_Paused || !player->shows_video()) return;
-    const std::string path = still_path();
-    if (!player->snapshot(path)) return;
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     wxImage picture;
-    const bool loaded = picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
-    std::remove(path.c_str());
+    bool loaded = false;
+    try {
+        const SnapshotFolder folder;
+        const std::string path = folder.file("pausa.png");
+        if (!player->snapshot(path)) return;
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        loaded = picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+    } catch (const std::exception& e) {
+        orvane::diagnostic(std::string("No se pudo copiar la imagen en pausa: ") + e.what());
+        return;
+    }
     // Without the copy the engine keeps drawing: costly, but what shows is right.
     if (!loaded || !picture.IsOk()) return;
     paused_still = picture;
