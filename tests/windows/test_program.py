@@ -33,6 +33,14 @@ def read_bytes(path):
         return f.read()
 
 
+def instance_port_listening():
+    """True once something listens on the instance port in this test's
+    network namespace (Wine's sockets live in its server, which runs here)."""
+    with open("/proc/net/tcp", encoding="ascii") as f:
+        rows = [line.split() for line in f.readlines()[1:]]
+    return any(r[1].endswith(":C357") and r[3] == "0A" for r in rows)
+
+
 def activate(wid):
     subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False)
     time.sleep(0.3)
@@ -189,7 +197,9 @@ class WithStandIn(WineProgram):
     def test_second_launch_hands_its_files_over_and_ends_with_zero(self):
         first = self.start(["tone1.wav"])
         main = self.wait_window(TITLE + " - tone1.wav", first)
-        # The listener is up once the window is; the second launch forwards.
+        # The listener starts with the window but binds a moment later; a
+        # launch before that would open its own window, as it should.
+        self.assertTrue(desktop.wait_for(instance_port_listening, 20))
         second = self.start(["tone2.wav", "no-existe.wav", "tone3.wav"])
         self.assertEqual(self.finish(second), 0, self.output(1))
         self.wait_window(TITLE + " - Orvane - Segundo tono", first, timeout=30)
