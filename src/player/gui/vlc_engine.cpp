@@ -157,7 +157,9 @@ bool VlcPlayer::snapshot(const std::string& png_path) {
 }
 
 void VlcPlayer::hold_video() {
-    if (held_ || state() != libvlc_Paused) return;
+    // A stream that cannot seek could not be refilled from the paused time:
+    // its picture would wait for the next key frame.
+    if (held_ || state() != libvlc_Paused || !api_->libvlc_media_player_is_seekable(player_)) return;
     const int track = api_->libvlc_video_get_track(player_);
     if (track < 0) return;
     held_ = HeldVideo{track, api_->libvlc_media_player_get_time(player_)};

@@ -67,6 +67,7 @@ public:
     X(libvlc_event_attach)                        \
     X(libvlc_event_detach)                        \
     X(libvlc_media_player_has_vout)               \
+    X(libvlc_media_player_is_seekable)            \
     X(libvlc_video_take_snapshot)                 \
     X(libvlc_video_get_track)                     \
     X(libvlc_video_set_track)
@@ -181,7 +182,7 @@ public:
     // picture from the paused time.
     bool shows_video() const;                        // a video output is up
     bool snapshot(const std::string& png_path);      // the picture now shown, at its own size
-    void hold_video();                               // paused only
+    void hold_video();                               // paused, seekable media only
     bool holds_video() const { return held_.has_value(); }
 
     // Starts handing the player's events to `sink`; set once, before
