@@ -442,6 +442,13 @@ LIBVLC_API libvlc_state_t libvlc_media_player_get_state(libvlc_media_player_t* p
     return player->state;
 }
 
+// The scripted media are files: a loaded one can be sought.
+LIBVLC_API int libvlc_media_player_is_seekable(libvlc_media_player_t* player) {
+    if (!player) return 0;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
+    return player->media ? 1 : 0;
+}
+
 LIBVLC_API libvlc_time_t libvlc_media_player_get_length(libvlc_media_player_t* player) {
     if (!player || !player->media) return -1;
     std::lock_guard<std::recursive_mutex> hold(player->lock);
