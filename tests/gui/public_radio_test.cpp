@@ -122,6 +122,32 @@ TEST_F(PublicRadioTest, AFailedFetchShowsTheErrorBoxAfterTheProgressDialogIsGone
     EXPECT_FALSE(directory_exists());
 }
 
+// The shortcut delivered again while the list loads starts no second fetch
+// and no second progress dialog; once the first is answered, a new request
+// works again.
+TEST_F(PublicRadioTest, ARequestWhileTheListLoadsStartsNoOther) {
+    serve("página de error", 503);
+    int boxes = 0;
+    const auto count_box = [&] { return expect_box([&](wxMessageDialog*) { ++boxes; }); };
+    wxTEST_DIALOG(
+        {
+            frame->OnPublicRadioDialog();
+            frame->OnPublicRadioDialog();
+            int progress_dialogs = 0;
+            for (wxWindow* window : wxTopLevelWindows) {
+                progress_dialogs += dynamic_cast<wxGenericProgressDialog*>(window) != nullptr;
+            }
+            EXPECT_EQ(progress_dialogs, 1);
+            EXPECT_TRUE(run_until([&] { return boxes == 1; }, 30s));
+            run_for(300ms);
+            frame->OnPublicRadioDialog();
+            EXPECT_TRUE(run_until([&] { return boxes == 2; }, 30s));
+        },
+        count_box(), count_box());
+    const auto paths = server.requests();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/radios.txt"), 2);
+}
+
 TEST_F(PublicRadioTest, AListWithoutStationsShowsTheNoStationBox) {
     // Lines ended by CR alone make one line, so no pair.
     serve("Uno:\rhttp://127.0.0.1:9/uno\rDos:\rhttp://127.0.0.1:9/dos\r");

@@ -177,7 +177,10 @@ class WithStandIn(WineProgram):
         key("Tab", "space")
         ask = self.wait_window("Agregar Emisora", proc, timeout=20)
         activate(ask)
-        type_text("Radio ñandú")
+        # Plain letters: xdotool types a letter outside the keyboard's map by
+        # remapping a key for it, and Wine may read the key before the new
+        # map, losing the letter. The writer's escapes are the core tests'.
+        type_text("Radio Uno")
         key("Return")
         time.sleep(0.5)
         ask = self.wait_window("Agregar Emisora", proc, timeout=20)
@@ -185,7 +188,7 @@ class WithStandIn(WineProgram):
         type_text("http://127.0.0.1:8000/flujo")
         key("Return")
         self.assertTrue(wine.wait_file(target, 20), os.listdir(wine.appdata_dir()))
-        expected = ('[\r\n    {\r\n        "name": "Radio \\u00f1and\\u00fa",\r\n'
+        expected = ('[\r\n    {\r\n        "name": "Radio Uno",\r\n'
                     '        "url": "http://127.0.0.1:8000/flujo"\r\n    }\r\n]').encode()
         self.assertTrue(desktop.wait_for(lambda: read_bytes(target) == expected, 10),
                         read_bytes(target))

@@ -100,12 +100,7 @@ private:
                 continue;
             }
             if (!c.socket) return;
-            try {
-                c.sender = platform::peer_is_same_user(c.socket.handle()) ? Sender::Own
-                                                                          : Sender::OtherUser;
-            } catch (const platform::SystemError& e) {
-                c.unknown_reason = e.what();
-            }
+            name_sender(c);
             c.deadline = Clock::now() + HANDOFF_READ_TIMEOUT;
             if (open_.size() >= MAX_OPEN_HANDOFF_CONNECTIONS) {
                 // The oldest has had the longest to speak; a flood of
@@ -116,10 +111,21 @@ private:
             }
             // Another user's launch must not steer this user's player; it
             // is told so at once, whatever it sends.
-            if (c.sender == Sender::OtherUser) {
-                refuse(c, "conexión rechazada: el remitente es de otro usuario");
-            }
+            if (c.sender == Sender::OtherUser) refuse(c, OTHER_USER_REFUSAL);
             open_.push_back(std::move(c));
+        }
+    }
+
+    // Names the user behind `c`, or keeps why that cannot be done. Asked at
+    // accept, and once more when a sender that could not be named then
+    // speaks: the system's connection table may list a connection only a
+    // moment after it was made (so Wine does).
+    static void name_sender(Connection& c) {
+        try {
+            c.sender = platform::peer_is_same_user(c.socket.handle()) ? Sender::Own
+                                                                      : Sender::OtherUser;
+        } catch (const platform::SystemError& e) {
+            c.unknown_reason = e.what();
         }
     }
 
@@ -145,9 +151,14 @@ private:
             }
             // A connection that closed without a word is simply ignored.
             if (message.empty()) return true;
+            if (c.sender == Sender::Unknown) name_sender(c);
+            if (c.sender == Sender::OtherUser) {
+                refuse(c, OTHER_USER_REFUSAL);
+                return false;
+            }
             if (c.sender == Sender::Unknown) {
-                // One that sent something from a sender we cannot name is
-                // refused unread.
+                // One that sent something from a sender we still cannot name
+                // is refused unread.
                 refuse(c, c.unknown_reason);
                 return false;
             }
@@ -160,6 +171,8 @@ private:
     }
 
     static constexpr std::chrono::milliseconds REFUSED_CLOSE_WAIT{1000};
+    static constexpr const char* OTHER_USER_REFUSAL =
+        "conexión rechazada: el remitente es de otro usuario";
     static constexpr int LISTEN_BACKLOG = 128;
 
     const HandoffPost& post_;

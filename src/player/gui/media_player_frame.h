@@ -187,6 +187,11 @@ private:
     bool meta_stale = false;
     std::vector<std::string> command_line;
     wxImage paused_still;
+    // A public directory fetch is under way: its progress dialog holds off
+    // input, yet a shortcut may still be delivered again while it loads (as
+    // Windows does when the dialog takes the focus), and that must start no
+    // second fetch.
+    bool public_fetch_running = false;
 
     wxPanel* video_panel = nullptr;
     wxSlider* timeslider = nullptr;

@@ -55,8 +55,9 @@ void fetch_radios(const MediaPlayerFrame::GuiPoster& post, wxProgressDialog* pro
 }  // namespace
 
 void MediaPlayerFrame::OnPublicRadioDialog() {
-    // App-modal: while it is up no window takes input, so no second request
-    // can start.
+    if (public_fetch_running) return;
+    public_fetch_running = true;
+    // App-modal: while it is up no window takes input.
     auto* progress = new wxProgressDialog(utf8("Cargando radios públicas"),
                                           utf8("Por favor, espere mientras se sincroniza con el servidor..."),
                                           100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
@@ -64,6 +65,7 @@ void MediaPlayerFrame::OnPublicRadioDialog() {
 }
 
 void MediaPlayerFrame::ShowPublicRadioDialog(const std::vector<Station>& stations) {
+    public_fetch_running = false;
     if (stations.empty()) {
         orvane::gui::message_box(utf8("No se encontraron radios públicas en el servidor."), utf8("Información"));
         return;
@@ -73,6 +75,7 @@ void MediaPlayerFrame::ShowPublicRadioDialog(const std::vector<Station>& station
 }
 
 void MediaPlayerFrame::OnFetchError(const std::string& error_msg) {
+    public_fetch_running = false;
     orvane::gui::message_box(wxString::FromUTF8("Error al cargar radios públicas: " + error_msg), utf8("Error"));
 }
 
