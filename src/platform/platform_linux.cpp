@@ -196,26 +196,12 @@ void open_with_default_app(const std::string& path) {
 
 namespace {
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The socket whose own address is `self` and whose peer is `other`, looked up
 // through the kernel's socket diagnostics. Nothing when the lookup itself is
 // unavailable; throws SystemError when the kernel has no such socket.
 std::optional<SocketOwner> owner_by_sock_diag(const sockaddr_storage& self,
                                               const sockaddr_storage& other) {
-    UniqueFd nl(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    posix::Fd nl(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     if (nl.get() < 0) return std::nullopt;
     timeval tv{1, 0};
     ::setsockopt(nl.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);

@@ -44,20 +44,6 @@ constexpr const char* INSTALLED_PLUGINS = "/Applications/VLC.app/Contents/MacOS/
     throw SystemError(what + ": " + std::strerror(err));
 }
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Owns one CoreFoundation reference (any CF or Security "Ref" type) from a
 // Create or Copy call, and releases it.
 template <typename Ref>
@@ -275,7 +261,7 @@ void exec_program(const std::string& path, const std::string& argv0,
 }
 
 void flush_file_to_disk(const std::string& path) {
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const posix::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) throw_errno(path);
     if (sync_to_disk(fd.get()) != 0) throw_errno(path);
 }
@@ -287,7 +273,7 @@ void replace_file(const std::string& source, const std::string& target) {
     // undo that.
     auto dir = std::filesystem::path(target).parent_path();
     if (dir.empty()) dir = ".";
-    const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const posix::Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) sync_to_disk(fd.get());
 }
 
