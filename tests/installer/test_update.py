@@ -46,7 +46,15 @@ def offer(prefix, server, app_exe, body):
     if not prompt:
         proc.kill()
         fail("no update prompt appeared; windows: %r" % desktop.window_titles())
-    desktop.press_return(prompt[0])
+    # The window manager may miss an activation under load, and the key then
+    # goes nowhere: answer again while the prompt is still up.
+    for _ in range(5):
+        try:
+            desktop.press_return(prompt[0])
+        except subprocess.CalledProcessError:
+            pass  # gone meanwhile: answered
+        if desktop.wait_for(lambda: not desktop.window_ids(PROMPT), 5):
+            break
     return proc
 
 
