@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 
 #include "gui/support/gui_test.h"
 #include "player/gui/media_player_frame.h"
+#include "player/gui/talvik_playlist.h"
 
 using namespace orvane::test;
 
@@ -370,6 +372,67 @@ TEST_F(DefaultWindow, PositionKnobFollowsPlayback) {
         xs.push_back(knob_x(img));
     }
     EXPECT_GT(xs[1], xs[0] + 15) << "knob did not move right";
+}
+
+// The colour most pixels of a picture have.
+Rgb main_colour(const wxImage& img) {
+    std::map<long, int> seen;
+    for (int y = 0; y < img.GetHeight(); ++y) {
+        for (int x = 0; x < img.GetWidth(); ++x) {
+            ++seen[(long{img.GetRed(x, y)} << 16) | (img.GetGreen(x, y) << 8) | img.GetBlue(x, y)];
+        }
+    }
+    const auto most = std::max_element(seen.begin(), seen.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == seen.end()) return {-1, -1, -1};
+    return {int(most->first >> 16), int((most->first >> 8) & 0xff), int(most->first & 0xff)};
+}
+
+std::string hex(Rgb p) { return wxString::Format("#%02x%02x%02x", p.r, p.g, p.b).utf8_string(); }
+
+// Each part of the window in its colour of the dark palette, as drawn: the
+// root panel around the caption, the video area, the bar, the playlist with
+// its grey text, the orange caption.
+TEST_F(DefaultWindow, TheDarkPaletteIsDrawn) {
+    if (ran_in_own_process()) return;
+    open();
+    frame->get_playlist()->add_item("/m/una cancion.mp3");
+    wxStaticText* caption = nullptr;
+    for (wxWindow* child : frame->get_playlist()->GetParent()->GetChildren()) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) caption = text;
+    }
+    ASSERT_NE(caption, nullptr);
+    const struct {
+        const char* part;
+        wxWindow* window;
+        const char* colour;
+    } cases[] = {
+        {"root panel", caption, "#1a1a1a"},
+        {"video area", frame->get_video_panel(), "#000000"},
+        {"control bar", bar(), "#252525"},
+        {"playlist", frame->get_playlist(), "#121212"},
+    };
+    for (const auto& c : cases) {
+        wxImage img;
+        EXPECT_TRUE(screen_until(c.window, img, [&](const wxImage& shot) {
+            return hex(main_colour(shot)) == c.colour;
+        })) << c.part << " drawn in " << hex(main_colour(img)) << ", not " << c.colour;
+    }
+    // Text ink: near its colour, counted where it stands out from the
+    // background (anti-aliased edges blend into it).
+    const auto near = [](int r, int g, int b) {
+        return [=](Rgb p) { return std::abs(p.r - r) + std::abs(p.g - g) + std::abs(p.b - b) < 40; };
+    };
+    wxImage img;
+    Ink ink;
+    EXPECT_TRUE(screen_until(caption, img, [&](const wxImage& shot) {
+        ink = find_ink(shot, near(0xf9, 0x73, 0x16));
+        return ink.count > 50;
+    })) << "caption: " << ink.count << " orange pixels";
+    EXPECT_TRUE(screen_until(frame->get_playlist(), img, [&](const wxImage& shot) {
+        ink = find_ink(shot, near(0xcc, 0xcc, 0xcc));
+        return ink.count > 30;
+    })) << "playlist: " << ink.count << " grey text pixels";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <wx/progdlg.h>
 
 #include "app/constants.h"
+#include "app/gui/wx_text.h"
 #include "online/gui/download_progress_dialog.h"
 #include "online/service/fetch_limits.h"
 #include "online/service/http_client.h"
@@ -24,9 +25,9 @@
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
 
-namespace {
+using orvane::gui::utf8;
 
-wxString utf8(const std::string& text) { return wxString::FromUTF8(text); }
+namespace {
 
 std::string current_failure() {
     try {

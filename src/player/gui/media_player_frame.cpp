@@ -17,11 +17,15 @@
 
 #include "app/data_dir_rule.h"
 #include "app/gui/stock_labels.h"
+#include "app/gui/theme.h"
+#include "app/gui/wx_text.h"
 #include "app/fs_text.h"
 #include "app/service/app_data_dir.h"
 #include "platform/platform.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/gui/video_output_probe.h"
+#include "player/transport_rules.h"
+#include "player/window_title.h"
 
 namespace {
 
@@ -51,7 +55,7 @@ wxString engine_missing_text() {
 }  // namespace
 
 MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute)
-    : wxFrame(nullptr, wxID_ANY, "Orvane Media Player", wxDefaultPosition, wxSize(1100, 750)),
+    : wxFrame(nullptr, wxID_ANY, orvane::gui::utf8(orvane::WINDOW_TITLE), wxDefaultPosition, wxSize(1100, 750)),
       command_line(std::move(args_absolute)),
       link(std::make_shared<Link>()),
       rng(std::random_device{}()) {
@@ -107,16 +111,17 @@ MediaPlayerFrame::GuiPoster MediaPlayerFrame::poster() const {
 }
 
 void MediaPlayerFrame::InitUI() {
+    namespace theme = orvane::gui::theme;
     auto* panel = new wxPanel(this);
-    panel->SetBackgroundColour(wxColour("#1a1a1a"));
+    panel->SetBackgroundColour(theme::window_background());
 
     video_panel = new wxPanel(panel);
-    video_panel->SetBackgroundColour(wxColour("#000000"));
+    video_panel->SetBackgroundColour(theme::video_background());
 
     auto* ctrl_panel = new wxPanel(panel);
-    ctrl_panel->SetBackgroundColour(wxColour("#252525"));
+    ctrl_panel->SetBackgroundColour(theme::control_bar_background());
 
-    timeslider = new wxSlider(ctrl_panel, wxID_ANY, 0, 0, 1000);
+    timeslider = new wxSlider(ctrl_panel, wxID_ANY, 0, 0, orvane::player::TIMESLIDER_MAX);
     timeslider->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSetTime(); });
 
     prev_btn = new wxButton(ctrl_panel, wxID_ANY, "Anterior", wxDefaultPosition, wxSize(80, 30));
@@ -141,7 +146,7 @@ void MediaPlayerFrame::InitUI() {
     // As wide as its widest text, so a new volume never reflows the bar.
     vol_label->SetMinSize(wxSize(vol_label->GetBestSize().x, -1));
     vol_label->SetLabel("Vol: 70%");
-    vol_label->SetForegroundColour(wxColour("#ffffff"));
+    vol_label->SetForegroundColour(theme::text());
 
     ctrl_sizer = new wxBoxSizer(wxVERTICAL);
     ctrl_sizer->Add(timeslider, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
@@ -167,14 +172,14 @@ void MediaPlayerFrame::InitUI() {
 
     auto* playlist_label =
         new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(" LISTA DE REPRODUCCIÓN"));
-    playlist_label->SetForegroundColour(wxColour("#f97316"));
+    playlist_label->SetForegroundColour(theme::playlist_caption());
     wxFont bold = playlist_label->GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     playlist_label->SetFont(bold);
 
     playlist = new TalvikPlaylist(panel);
-    playlist->SetBackgroundColour(wxColour("#121212"));
-    playlist->SetForegroundColour(wxColour("#cccccc"));
+    playlist->SetBackgroundColour(theme::list_background());
+    playlist->SetForegroundColour(theme::playlist_text());
     playlist->SetMinSize(wxSize(300, -1));
 
     auto* main_sizer = new wxBoxSizer(wxHORIZONTAL);

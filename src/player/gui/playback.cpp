@@ -9,6 +9,7 @@
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/intake.h"
+#include "player/window_title.h"
 
 namespace fs = std::filesystem;
 
@@ -90,8 +91,8 @@ void MediaPlayerFrame::play_index(long index) {
     StartTimer();
     // A file name need not be UTF-8; its stray bytes are left out rather
     // than the whole title lost.
-    SetTitle(wxString::FromUTF8("Orvane Media Player - " +
-                                orvane::drop_invalid_utf8(orvane::display_name(location))));
+    SetTitle(wxString::FromUTF8(
+        orvane::window_title(orvane::drop_invalid_utf8(orvane::display_name(location)))));
     playlist->select_row(index);
 }
 

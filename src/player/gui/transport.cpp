@@ -10,6 +10,7 @@
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/transport_rules.h"
+#include "player/window_title.h"
 
 namespace rules = orvane::player;
 
@@ -115,7 +116,7 @@ void MediaPlayerFrame::OnTimer() {
                     rules::metadata_text(meta->now_playing, meta->title, meta->artist);
                 if (!text.empty() && text != current_meta_title) {
                     current_meta_title = std::move(text);
-                    SetTitle(wxString::FromUTF8("Orvane Media Player - " + current_meta_title));
+                    SetTitle(wxString::FromUTF8(orvane::window_title(current_meta_title)));
                 }
             }
         }

@@ -12,17 +12,19 @@
 
 #include "app/constants.h"
 #include "app/gui/stock_labels.h"
+#include "app/gui/theme.h"
+#include "app/gui/wx_text.h"
 #include "online/service/fetch_limits.h"
 #include "online/service/http_client.h"
 #include "player/gui/media_player_frame.h"
 #include "radio/gui/station_name_list.h"
 #include "radio/public_list.h"
 
+using orvane::gui::utf8;
 using orvane::radio::Station;
+namespace theme = orvane::gui::theme;
 
 namespace {
-
-wxString utf8(const char* text) { return wxString::FromUTF8(text); }
 
 // Runs on its own detached thread: fetches and parses the list and posts
 // exactly one result. It never touches a window; the progress dialog only
@@ -86,7 +88,7 @@ PublicRadioDialog::PublicRadioDialog(MediaPlayerFrame* parent_frame, std::vector
       all_radios(std::move(radios)),
       lowered_names(orvane::radio::lowered_names(all_radios)),
       filtered_radios(orvane::radio::filter_names(lowered_names, "")) {
-    SetBackgroundColour(wxColour("#1a1a1a"));
+    SetBackgroundColour(theme::window_background());
     InitUI();
 }
 
@@ -95,7 +97,7 @@ void PublicRadioDialog::InitUI() {
 
     auto* search_row = new wxBoxSizer(wxHORIZONTAL);
     auto* label = new wxStaticText(this, wxID_ANY, utf8("Buscar radio: "));
-    label->SetForegroundColour(wxColour("#ffffff"));
+    label->SetForegroundColour(theme::text());
     search_row->Add(label, 0, wxCENTER | wxLEFT, 5);
     search_ctrl = new wxSearchCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxTE_PROCESS_ENTER);
@@ -107,8 +109,8 @@ void PublicRadioDialog::InitUI() {
 
     list = new StationNameList(this);
     list->InsertColumn(0, utf8("Nombre Emisora"), wxLIST_FORMAT_LEFT, 460);
-    list->SetBackgroundColour(wxColour("#121212"));
-    list->SetForegroundColour(wxColour("#ffffff"));
+    list->SetBackgroundColour(theme::list_background());
+    list->SetForegroundColour(theme::text());
     sizer->Add(list, 1, wxEXPAND | wxALL, 10);
 
     SetSizer(sizer);

@@ -11,17 +11,19 @@
 #include <wx/textdlg.h>
 
 #include "app/gui/stock_labels.h"
+#include "app/gui/theme.h"
+#include "app/gui/wx_text.h"
 #include "app/service/app_data_dir.h"
 #include "player/gui/media_player_frame.h"
 #include "radio/gui/station_record_list.h"
 
 using orvane::gui::message_box;
+using orvane::gui::utf8;
+namespace theme = orvane::gui::theme;
 using orvane::radio::Station;
 using orvane::radio::StationRecord;
 
 namespace {
-
-wxString utf8(const std::string& text) { return wxString::FromUTF8(text); }
 
 // One prompt of add or modify; the text exactly as typed, or nothing when
 // the prompt was not ended with OK.
@@ -45,7 +47,7 @@ RadioDialog::RadioDialog(MediaPlayerFrame* owner)
       parent(owner),
       store(orvane::app::get_app_data_dir()),
       radio_file(store.file_path()) {
-    SetBackgroundColour(wxColour("#1a1a1a"));
+    SetBackgroundColour(theme::window_background());
     radios = LoadRadios();
     InitUI();
 }
@@ -56,8 +58,8 @@ void RadioDialog::InitUI() {
     list = new StationRecordList(this);
     list->InsertColumn(0, utf8("Nombre Emisora"), wxLIST_FORMAT_LEFT, 180);
     list->InsertColumn(1, utf8("URL del Stream"), wxLIST_FORMAT_LEFT, 280);
-    list->SetBackgroundColour(wxColour("#121212"));
-    list->SetForegroundColour(wxColour("#ffffff"));
+    list->SetBackgroundColour(theme::list_background());
+    list->SetForegroundColour(theme::text());
     sizer->Add(list, 1, wxEXPAND | wxALL, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
