@@ -52,7 +52,7 @@ std::string make_file(int count) {
         records.push_back(orvane::radio::StationRecord::fresh(
             {"Radio Onda Música " + std::to_string(i), "http://127.0.0.1:8000/stream/" + std::to_string(i)}));
     }
-    return orvane::radio::write_station_file(records, orvane::radio::LineEnd::lf);
+    return orvane::radio::write_station_file(records, orvane::LineEnd::lf);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "online/notice_rules.h"
 
 using namespace orvane::online;
+using orvane::LineEnd;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string_view body = orvane::fuzz::as_text(data, size);

@@ -9,6 +9,7 @@
 #include "radio/station_file.h"
 
 using namespace orvane::radio;
+using orvane::LineEnd;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     const std::string_view bytes = orvane::fuzz::as_text(data, size);

@@ -8,21 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/line_end.h"
+
 namespace orvane::online {
 
 // A stored copy that cannot be taken as a notice text.
 struct NoticeError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// How the stored copy ends its lines on disk.
-enum class LineEnd { lf, crlf };
-
-#ifdef _WIN32
-inline constexpr LineEnd native_line_end = LineEnd::crlf;
-#else
-inline constexpr LineEnd native_line_end = LineEnd::lf;
-#endif
 
 // `text` with every CR LF, lone CR and lone LF turned into one LF.
 std::string normalise_line_ends(std::string_view text);

@@ -335,7 +335,7 @@ private:
 
 class Writer {
 public:
-    explicit Writer(LineEnd line_end) : eol_(line_end == LineEnd::crlf ? "\r\n" : "\n") {}
+    explicit Writer(LineEnd line_end) : eol_(line_end_text(line_end)) {}
 
     std::string& out() { return out_; }
 

@@ -8,20 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/line_end.h"
 #include "radio/station.h"
 
 namespace orvane::radio {
 
-enum class LineEnd { lf, crlf };
-
-// The line end of text files on the system the program was built for.
-constexpr LineEnd native_line_end() {
-#ifdef _WIN32
-    return LineEnd::crlf;
-#else
-    return LineEnd::lf;
-#endif
-}
 
 struct JsonMember;
 

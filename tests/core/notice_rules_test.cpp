@@ -8,7 +8,7 @@
 
 namespace {
 
-using orvane::online::LineEnd;
+using orvane::LineEnd;
 using orvane::online::NoticeError;
 using orvane::online::notice_file_content;
 using orvane::online::notice_text;

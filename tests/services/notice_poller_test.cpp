@@ -18,7 +18,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using orvane::online::LineEnd;
+using orvane::LineEnd;
 using orvane::online::NoticePoller;
 using orvane::online::notice_attempt;
 using orvane::online::notice_thread;

@@ -29,7 +29,7 @@ public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     // `now` dates the name under which an unreadable file is set aside.
-    explicit StationStore(const std::string& folder, LineEnd line_end = native_line_end(),
+    explicit StationStore(const std::string& folder, LineEnd line_end = native_line_end,
                           Clock now = std::chrono::system_clock::now);
 
     const std::string& file_path() const { return path_; }
