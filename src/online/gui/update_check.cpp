@@ -50,7 +50,7 @@ void destroy_dialog(wxProgressDialog*& dlg) {
 
 void MediaPlayerFrame::CheckForUpdates(bool silent) { RunUpdateCheck(poster(), silent); }
 
-void MediaPlayerFrame::RunUpdateCheck(const GuiPoster& post, bool silent) {
+void MediaPlayerFrame::RunUpdateCheck(const orvane::gui::WindowPoster<MediaPlayerFrame>& post, bool silent) {
     try {
         const std::string body = orvane::online::fetch_text(
             orvane::UPDATER_URL(),

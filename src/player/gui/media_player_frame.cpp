@@ -57,9 +57,8 @@ wxString engine_missing_text() {
 MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute)
     : wxFrame(nullptr, wxID_ANY, orvane::gui::utf8(orvane::WINDOW_TITLE), wxDefaultPosition, wxSize(1100, 750)),
       command_line(std::move(args_absolute)),
-      link(std::make_shared<Link>()),
+      frame_poster(this),
       rng(std::random_device{}()) {
-    link->frame = this;
 
     try {
         Instance = create_engine_instance();
@@ -100,14 +99,6 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute)
 
 MediaPlayerFrame::~MediaPlayerFrame() {
     timer.Stop();
-}
-
-MediaPlayerFrame::GuiPoster MediaPlayerFrame::poster() const {
-    return [link = link](GuiCall call) {
-        wxTheApp->CallAfter([link, call = std::move(call)] {
-            if (MediaPlayerFrame* frame = link->frame.get()) call(*frame);
-        });
-    };
 }
 
 void MediaPlayerFrame::InitUI() {

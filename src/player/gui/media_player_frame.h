@@ -22,8 +22,8 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/timer.h>
-#include <wx/weakref.h>
 
+#include "app/gui/post_to_window.h"
 #include "player/gui/vlc_engine.h"
 
 class wxButton;
@@ -128,13 +128,9 @@ public:
 
     // ---- posting from background tasks ----------------------------------
     // Background tasks never touch the window: they post a call that runs on
-    // the GUI thread with the window. A poster is safe to copy to and call
-    // from any thread; a call posted after the window has gone is dropped
-    // (tests make and destroy many windows in one process). Use it instead
-    // of a raw CallAfter on `this` from another thread.
-    using GuiCall = std::function<void(MediaPlayerFrame&)>;
-    using GuiPoster = std::function<void(GuiCall)>;
-    GuiPoster poster() const;
+    // the GUI thread with the window (post_to_window.h). Safe to call from
+    // any thread.
+    orvane::gui::WindowPoster<MediaPlayerFrame> poster() const { return frame_poster; }
 
     // Read by tests and by the operations above.
     TalvikPlaylist* get_playlist() const { return playlist; }
@@ -170,7 +166,7 @@ private:
     void PaintVideoPanel();
     // The update check's body; takes its poster so the start-up check can
     // run on a task without reading the window.
-    static void RunUpdateCheck(const GuiPoster& post, bool silent);
+    static void RunUpdateCheck(const orvane::gui::WindowPoster<MediaPlayerFrame>& post, bool silent);
     long random_index(long count);
 
     // Engine (constructor step 2); created once, kept for the window's life.
@@ -216,12 +212,8 @@ private:
     // The download progress dialog while one is open.
     wxProgressDialog* download_dlg = nullptr;
 
-    struct Link {
-        wxWeakRef<MediaPlayerFrame> frame;
-    };
-    // Held by the window for its whole life so the weak reference is only
-    // ever released on the GUI thread.
-    std::shared_ptr<Link> link;
+    // Made once on the GUI thread; background tasks get copies.
+    orvane::gui::WindowPoster<MediaPlayerFrame> frame_poster;
 
     // Shuffle's source, seeded afresh on each run.
     std::mt19937 rng;

@@ -29,7 +29,7 @@ namespace {
 // Runs on its own detached thread: fetches and parses the list and posts
 // exactly one result. It never touches a window; the progress dialog only
 // travels back with the post, which destroys it before anything is shown.
-void fetch_radios(const MediaPlayerFrame::GuiPoster& post, wxProgressDialog* progress) {
+void fetch_radios(const orvane::gui::WindowPoster<MediaPlayerFrame>& post, wxProgressDialog* progress) {
     std::vector<Station> stations;
     std::string error_msg;
     bool failed = false;

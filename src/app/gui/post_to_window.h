@@ -1,0 +1,58 @@
+// Posting a call from a background task to a window, on the GUI thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include <wx/app.h>
+#include <wx/thread.h>
+#include <wx/weakref.h>
+
+namespace orvane::gui {
+
+// What a background task carries instead of the window itself. Copy it to
+// any thread and call it there: each call runs later on the GUI thread with
+// the window, in posting order among the other posted calls, or is dropped
+// when the window has gone by then (tests make and destroy many windows in
+// one process, and a task may outlive the window it reports to).
+//
+// The toolkit's weak reference is not safe across threads: it is created
+// here, read by the posted calls and released on the GUI thread only. All
+// copies share one anchor that holds it, and when the last copy goes on
+// another thread the anchor is handed to the GUI thread to be released.
+template <class Window>
+class WindowPoster {
+public:
+    // On the GUI thread.
+    explicit WindowPoster(Window* window)
+        : anchor_(new Anchor{wxWeakRef<Window>(window)}, &release_on_gui_thread) {}
+
+    // From any thread.
+    void operator()(std::function<void(Window&)> call) const {
+        wxAppConsole* app = wxTheApp;
+        // No application: the process is ending and nothing would run it.
+        if (!app) return;
+        app->CallAfter([anchor = anchor_, call = std::move(call)] {
+            if (Window* window = anchor->window.get()) call(*window);
+        });
+    }
+
+private:
+    struct Anchor {
+        wxWeakRef<Window> window;
+    };
+
+    static void release_on_gui_thread(Anchor* anchor) {
+        if (wxIsMainThread()) {
+            delete anchor;
+            return;
+        }
+        // With no application left the process is ending; the anchor stays.
+        if (wxAppConsole* app = wxTheApp) app->CallAfter([anchor] { delete anchor; });
+    }
+
+    std::shared_ptr<Anchor> anchor_;
+};
+
+}  // namespace orvane::gui
