@@ -20,8 +20,10 @@
 
 #include "gui/support/gui_test.h"
 #include "gui/support/main_frame_fixture.h"
+#include "player/command_table.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
+#include "radio/gui/radio_dialog.h"
 
 namespace {
 
@@ -146,6 +148,30 @@ TEST_F(Menus, BarReadBackFromTheWindow) {
         EXPECT_LE(ids[i], wxID_AUTO_HIGHEST) << i;
         for (std::size_t j = 0; j < i; ++j) EXPECT_NE(ids[i], ids[j]) << i << " " << j;
     }
+}
+
+// The accelerator the toolkit read from each entry's text is the shortcut
+// by which the window's key hook runs that entry's own command, so the menu
+// never shows keys that do something else.
+TEST_F(Menus, EachAcceleratorIsTheShortcutOfItsOwnEntry) {
+    namespace table = orvane::player;
+    int with_accelerator = 0;
+    for (const table::CommandInfo& info : table::COMMANDS) {
+        if (info.menu == table::Menu::none) continue;
+        wxMenuItem* item = entry(std::string(info.menu_label));
+        ASSERT_NE(item, nullptr);
+        const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        EXPECT_EQ(accel != nullptr, info.shortcut.key != 0) << info.menu_label;
+        if (!accel) continue;
+        ++with_accelerator;
+        const int flags = accel->GetFlags();
+        EXPECT_EQ(flags & ~(wxACCEL_CTRL | wxACCEL_SHIFT), 0) << info.menu_label;
+        EXPECT_EQ(table::command_for_key(accel->GetKeyCode(), flags & wxACCEL_CTRL,
+                                         flags & wxACCEL_SHIFT),
+                  info.command)
+            << info.menu_label;
+    }
+    EXPECT_EQ(with_accelerator, 6);
 }
 
 TEST_F(Menus, OpenFileAddsTheChosenFileAndPlaysTheFirstItAdded) {
@@ -307,6 +333,24 @@ TEST_F(TypedShortcut, CtrlOOpensTheFileDialogOnce) {
 
 TEST_F(TypedShortcut, CtrlFOpensTheFolderDialogOnce) {
     wxTEST_DIALOG(type_ctrl('f'), count<wxDirDialog>(), count<wxDirDialog>().Optional());
+    EXPECT_EQ(shown, 1);
+}
+
+// Shift counts with R: Ctrl+R opens the personal stations, Ctrl+Shift+R
+// asks for the public directory (whose server, closed here, fails).
+TEST_F(TypedShortcut, CtrlROpensTheStationsOnceAndCtrlShiftRTheDirectory) {
+    wxTEST_DIALOG(type_ctrl('r'), count<RadioDialog>(), count<RadioDialog>().Optional());
+    EXPECT_EQ(shown, 1);
+
+    shown = 0;
+    wxTEST_DIALOG(
+        {
+            wxUIActionSimulator sim;
+            ASSERT_TRUE(sim.Char('r', wxMOD_CONTROL | wxMOD_SHIFT));
+            run_until([&] { return shown > 0; }, 10s);
+            run_for(300ms);
+        },
+        count<wxMessageDialog>(), count<wxMessageDialog>().Optional());
     EXPECT_EQ(shown, 1);
 }
 

@@ -22,10 +22,13 @@
 #include "app/fs_text.h"
 #include "app/service/app_data_dir.h"
 #include "platform/platform.h"
+#include "player/command_table.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/gui/video_output_probe.h"
 #include "player/transport_rules.h"
 #include "player/window_title.h"
+
+using orvane::player::Command;
 
 namespace {
 
@@ -115,20 +118,19 @@ void MediaPlayerFrame::InitUI() {
     timeslider = new wxSlider(ctrl_panel, wxID_ANY, 0, 0, orvane::player::TIMESLIDER_MAX);
     timeslider->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSetTime(); });
 
-    prev_btn = new wxButton(ctrl_panel, wxID_ANY, "Anterior", wxDefaultPosition, wxSize(80, 30));
-    play_btn = new wxButton(ctrl_panel, wxID_ANY, "Reproducir", wxDefaultPosition, wxSize(90, 30));
-    pause_btn = new wxButton(ctrl_panel, wxID_ANY, "Pausar", wxDefaultPosition, wxSize(80, 30));
-    stop_btn = new wxButton(ctrl_panel, wxID_ANY, "Detener", wxDefaultPosition, wxSize(80, 30));
-    next_btn = new wxButton(ctrl_panel, wxID_ANY, "Siguiente", wxDefaultPosition, wxSize(80, 30));
-    shuffle_btn = new wxToggleButton(ctrl_panel, wxID_ANY, "Aleatorio", wxDefaultPosition, wxSize(80, 30));
-    repeat_btn = new wxButton(ctrl_panel, wxID_ANY, RepeatLabel(false), wxDefaultPosition,
-                              wxSize(130, 30));
+    prev_btn = CommandButton(ctrl_panel, Command::previous, 80);
+    play_btn = CommandButton(ctrl_panel, Command::play, 90);
+    pause_btn = CommandButton(ctrl_panel, Command::pause, 80);
+    stop_btn = CommandButton(ctrl_panel, Command::stop, 80);
+    next_btn = CommandButton(ctrl_panel, Command::next, 80);
+    shuffle_btn = CommandToggle(ctrl_panel, Command::shuffle, 80);
+    repeat_btn = CommandButton(ctrl_panel, Command::repeat, 130);
     // The other label, "Desactivar Repetición", is wider than the 130 px the
     // first one gets. The button is widened once by the difference of the two
     // texts, so both labels show whole with the same padding and a press
     // never moves the controls beside it.
-    const int longer_label = repeat_btn->GetTextExtent(RepeatLabel(true)).x -
-                             repeat_btn->GetTextExtent(RepeatLabel(false)).x;
+    const int longer_label = repeat_btn->GetTextExtent(ButtonLabel(Command::repeat, true)).x -
+                             repeat_btn->GetTextExtent(ButtonLabel(Command::repeat)).x;
     if (longer_label > 0) repeat_btn->SetMinSize(wxSize(130 + longer_label, 30));
 
     vol_slider = new wxSlider(ctrl_panel, wxID_ANY, 70, 0, 100, wxDefaultPosition, wxSize(120, -1));

@@ -4,7 +4,9 @@
 //   media_player_frame.cpp   construction and layout
 //   playback.cpp             intake of paths and play_index
 //   transport.cpp            buttons, sliders and the refresh timer
-//   menu_commands.cpp        menu bar, open dialogs and keyboard
+//   command_bindings.cpp     each command's handler; menu bar, buttons and
+//                            keyboard made from player/command_table.h
+//   menu_commands.cpp        open dialogs, Exit, file association notice
 //   ../../app/gui/instance_handoff.cpp      single-instance listener and hand-off
 //   ../../radio/gui/radio_dialog.cpp        personal stations
 //   ../../radio/gui/public_radio_dialog.cpp public station directory
@@ -39,6 +41,9 @@ class TalvikPlaylist;
 
 namespace orvane {
 class IntakeBudget;
+}
+namespace orvane::player {
+enum class Command;
 }
 namespace orvane::radio {
 struct Station;
@@ -88,7 +93,10 @@ public:
     // What the engine reported, delivered on the GUI thread.
     void OnEngineEvent(orvane::player::PlayerEvent event);
 
-    // ---- menu and keyboard -------------------------------------------------
+    // ---- commands, menu and keyboard ----------------------------------------
+    // Runs one of the user's commands as its menu entry, button or shortcut
+    // does.
+    void RunCommand(orvane::player::Command command);
     void CreateMenuBar();
     void OnOpenFile();
     void OnOpenDir();
@@ -154,8 +162,11 @@ private:
     // holds the row with them, else on a line of their own below it.
     void PlaceVolume(int bar_width);
     void AddVolume(wxSizer* row);
-    // The repeat button's label: what the next press does.
-    static wxString RepeatLabel(bool repeat_on);
+    // A transport button of `command`, `width` pixels wide, bound to it.
+    wxButton* CommandButton(wxWindow* parent, orvane::player::Command command, int width);
+    wxToggleButton* CommandToggle(wxWindow* parent, orvane::player::Command command, int width);
+    // A command's button label; `on`: while the mode it switches is on.
+    static wxString ButtonLabel(orvane::player::Command command, bool on = false);
     void BindTransport();
     void BindVideoOutput();
     void StartTimer();

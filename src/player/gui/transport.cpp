@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+#include "player/command_table.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/transport_rules.h"
@@ -15,16 +16,8 @@
 namespace rules = orvane::player;
 
 void MediaPlayerFrame::BindTransport() {
-    const auto on_button = [this](wxWindow* source, void (MediaPlayerFrame::*op)()) {
-        Bind(wxEVT_BUTTON, [this, op](wxCommandEvent&) { (this->*op)(); }, source->GetId());
-    };
-    on_button(play_btn, &MediaPlayerFrame::OnPlay);
-    on_button(pause_btn, &MediaPlayerFrame::OnPause);
-    on_button(stop_btn, &MediaPlayerFrame::OnStop);
-    on_button(prev_btn, &MediaPlayerFrame::OnPrev);
-    on_button(next_btn, &MediaPlayerFrame::OnNext);
-    on_button(repeat_btn, &MediaPlayerFrame::OnRepeat);
-    Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnShuffle(); }, shuffle_btn->GetId());
+    // The buttons are bound to their commands where they are made
+    // (CommandButton).
     Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSetVolume(); }, vol_slider->GetId());
     playlist->Bind(wxEVT_LIST_ITEM_ACTIVATED,
                    [this](wxListEvent& event) { OnPlayPlaylist(event.GetIndex()); });
@@ -74,13 +67,9 @@ void MediaPlayerFrame::OnNext() {
 
 void MediaPlayerFrame::OnShuffle() { is_shuffle = shuffle_btn->GetValue(); }
 
-wxString MediaPlayerFrame::RepeatLabel(bool repeat_on) {
-    return wxString::FromUTF8(repeat_on ? "Desactivar Repetición" : "Activar Repetición");
-}
-
 void MediaPlayerFrame::OnRepeat() {
     is_repeat = !is_repeat;
-    repeat_btn->SetLabel(RepeatLabel(is_repeat));
+    repeat_btn->SetLabel(ButtonLabel(orvane::player::Command::repeat, is_repeat));
     // A new label is laid out by the bar that holds it: the frame's own
     // layout would leave its one child, and so the bar, as it is.
     repeat_btn->GetParent()->Layout();

@@ -1,0 +1,153 @@
+// The user's commands, each written once: what the menu entry and the
+// button say, the menu's help text and the keyboard shortcut. The menu bar,
+// its accelerator texts, the buttons and the keyboard are all made from
+// this table; the window only adds a handler for each command.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::player {
+
+// The toolkit's codes of the non-letter keys that shortcuts use (the GUI
+// layer checks them against the toolkit's own constants). Letter keys
+// arrive as the code of the upper-case letter.
+namespace keys {
+inline constexpr int SPACE = 32;
+inline constexpr int LEFT = 314;
+inline constexpr int UP = 315;
+inline constexpr int RIGHT = 316;
+inline constexpr int DOWN = 317;
+}  // namespace keys
+
+enum class Command {
+    open_file,
+    open_dir,
+    open_url,
+    radios,
+    public_radios,
+    stop,
+    check_updates,
+    exit,
+    associate,
+    previous,
+    play,
+    pause,
+    next,
+    shuffle,
+    repeat,
+    play_or_pause,
+    seek_forward,
+    seek_back,
+    volume_up,
+    volume_down,
+};
+
+// How a shortcut treats one modifier key.
+enum class Modifier {
+    any,       // not looked at
+    held,      // must be held
+    released,  // must not be held
+};
+
+struct Shortcut {
+    int key = 0;  // 0: the command has no shortcut
+    Modifier ctrl = Modifier::any;
+    Modifier shift = Modifier::any;
+};
+
+enum class Menu { none, file, tools };
+
+struct CommandInfo {
+    Command command;
+    Menu menu = Menu::none;
+    // A separator stands above the entry in its menu.
+    bool separator_before = false;
+    std::string_view menu_label;  // empty where the command has no menu entry
+    std::string_view help;        // attached to the menu entry
+    std::string_view button_label;  // empty where the command has no button
+    // The button's label while the mode it switches is on, where it
+    // changes: the label says what the next press does.
+    std::string_view button_label_on;
+    Shortcut shortcut;
+};
+
+namespace detail {
+constexpr Shortcut ctrl(int key) { return {key, Modifier::held, Modifier::any}; }
+}  // namespace detail
+
+// One row per command, in the order of Command. Within a menu the entries
+// stand in the order of their rows.
+inline constexpr std::array COMMANDS = {
+    CommandInfo{Command::open_file, Menu::file, false, "Abrir Archivo...",
+                "Seleccionar un archivo multimedia", "", "", detail::ctrl('O')},
+    CommandInfo{Command::open_dir, Menu::file, false, "Abrir Carpeta...", "Seleccionar una carpeta",
+                "", "", detail::ctrl('F')},
+    CommandInfo{Command::open_url, Menu::file, false, "Abrir URL...", "Reproducir desde una URL", "",
+                "", detail::ctrl('L')},
+    CommandInfo{Command::radios, Menu::file, true, "Radios de Internet",
+                "Gestionar emisoras de radio", "", "",
+                {'R', Modifier::held, Modifier::released}},
+    CommandInfo{Command::public_radios, Menu::file, false,
+                "Radios publicadas en Orvane Media Server",
+                "Explorar el directorio público de radios", "", "",
+                {'R', Modifier::held, Modifier::held}},
+    CommandInfo{Command::stop, Menu::file, true, "Detener reproducción",
+                "Detener el audio/video actual", "Detener", "", detail::ctrl('S')},
+    CommandInfo{Command::check_updates, Menu::file, true, "Buscar actualizaciones...",
+                "Comprobar si hay una nueva versión", "", "", {}},
+    CommandInfo{Command::exit, Menu::file, false, "Salir", "Cerrar aplicación", "", "", {}},
+    CommandInfo{Command::associate, Menu::tools, false, "Asociar archivos (Windows)",
+                "Configurar asociación de archivos", "", "", {}},
+    CommandInfo{Command::previous, Menu::none, false, "", "", "Anterior", "", {'P'}},
+    CommandInfo{Command::play, Menu::none, false, "", "", "Reproducir", "", {}},
+    CommandInfo{Command::pause, Menu::none, false, "", "", "Pausar", "", {}},
+    CommandInfo{Command::next, Menu::none, false, "", "", "Siguiente", "", {'N'}},
+    CommandInfo{Command::shuffle, Menu::none, false, "", "", "Aleatorio", "", {}},
+    CommandInfo{Command::repeat, Menu::none, false, "", "", "Activar Repetición",
+                "Desactivar Repetición", {}},
+    CommandInfo{Command::play_or_pause, Menu::none, false, "", "", "", "",
+                detail::ctrl(keys::SPACE)},
+    CommandInfo{Command::seek_forward, Menu::none, false, "", "", "", "",
+                detail::ctrl(keys::RIGHT)},
+    CommandInfo{Command::seek_back, Menu::none, false, "", "", "", "", detail::ctrl(keys::LEFT)},
+    CommandInfo{Command::volume_up, Menu::none, false, "", "", "", "", detail::ctrl(keys::UP)},
+    CommandInfo{Command::volume_down, Menu::none, false, "", "", "", "", detail::ctrl(keys::DOWN)},
+};
+
+constexpr bool in_command_order() {
+    for (std::size_t i = 0; i < COMMANDS.size(); ++i) {
+        if (COMMANDS[i].command != static_cast<Command>(i)) return false;
+    }
+    return true;
+}
+static_assert(in_command_order(), "one row per command, in the order of Command");
+
+constexpr const CommandInfo& command_info(Command command) {
+    return COMMANDS[static_cast<std::size_t>(command)];
+}
+
+// The menus of the menu bar, left to right, with their titles (an
+// ampersand marks the mnemonic letter).
+inline constexpr std::array MENUS = {Menu::file, Menu::tools};
+std::string_view menu_title(Menu menu);
+
+// Whether a key with these modifiers is `shortcut`. A shortcut that
+// leaves Ctrl alone takes its letter in either case.
+bool matches(const Shortcut& shortcut, int key_code, bool ctrl, bool shift);
+
+// The command whose shortcut the key is, or nothing: the key is then
+// passed on to the focused control and the menus.
+std::optional<Command> command_for_key(int key_code, bool ctrl, bool shift);
+
+// The shortcut as a menu writes it ("Ctrl+Shift+R"); empty for none.
+std::string accelerator_text(const Shortcut& shortcut);
+
+// The text a menu entry hands to the toolkit: the label, then a tab and
+// the accelerator text where the command has a shortcut.
+std::string menu_text(const CommandInfo& info);
+
+}  // namespace orvane::player
