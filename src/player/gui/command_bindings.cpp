@@ -10,10 +10,12 @@
 #include <gtk/gtk.h>
 #endif
 
+#include "app/gui/wx_text.h"
 #include "player/command_table.h"
 #include "player/gui/media_player_frame.h"
 #include "player/transport_rules.h"
 
+using orvane::gui::utf8;
 using orvane::player::Command;
 namespace keys = orvane::player::keys;
 static_assert(keys::SPACE == WXK_SPACE);
@@ -23,8 +25,6 @@ static_assert(keys::RIGHT == WXK_RIGHT);
 static_assert(keys::DOWN == WXK_DOWN);
 
 namespace {
-
-wxString text(std::string_view utf8) { return wxString::FromUTF8(utf8.data(), utf8.size()); }
 
 // Every command of the table has exactly one handler.
 template <class Handlers>
@@ -114,7 +114,7 @@ void MediaPlayerFrame::CreateMenuBar() {
             // fresh identifier.
             const int id = info.command == Command::exit ? wxID_EXIT : wxID_ANY;
             wxMenuItem* item =
-                menu->Append(id, text(table::menu_text(info)), text(info.help));
+                menu->Append(id, utf8(table::menu_text(info)), utf8(info.help));
             Bind(wxEVT_MENU, [this, command = info.command](wxCommandEvent&) { RunCommand(command); },
                  item->GetId());
 #ifdef __WXGTK__
@@ -126,7 +126,7 @@ void MediaPlayerFrame::CreateMenuBar() {
             }
 #endif
         }
-        bar->Append(menu, text(table::menu_title(which)));
+        bar->Append(menu, utf8(table::menu_title(which)));
     }
     SetMenuBar(bar);
 }
@@ -148,7 +148,7 @@ wxToggleButton* MediaPlayerFrame::CommandToggle(wxWindow* parent, Command comman
 
 wxString MediaPlayerFrame::ButtonLabel(Command command, bool on) {
     const auto& info = orvane::player::command_info(command);
-    return text(on && !info.button_label_on.empty() ? info.button_label_on : info.button_label);
+    return utf8(on && !info.button_label_on.empty() ? info.button_label_on : info.button_label);
 }
 
 void MediaPlayerFrame::OnKeyDown(wxKeyEvent& event) {
