@@ -2,7 +2,10 @@
 #   orvane_platform  the few operating-system calls (one source per OS)
 #   orvane_core      pure rules: no wx, no libVLC, no sockets, no threads
 #   orvane_services  network, sockets, threads and files (libcurl, libsodium)
-#   orvane_gui       the wx windows and the libVLC engine layer
+#   orvane_engine_vlc  the engine interface served by libVLC
+#                    (src/player/engine/vlc/, the only code that sees its
+#                    headers; the library itself is opened at run time)
+#   orvane_gui       the wx windows
 # Sources sit in src/<subsystem>/ (core), src/<subsystem>/service/ and
 # src/<subsystem>/gui/, so a new file joins its layer without editing this.
 set(ORVANE_SUBSYSTEMS app player radio online)
@@ -84,6 +87,21 @@ if(ORVANE_GUI)
     else()
         find_path(LIBVLC_INCLUDE_DIR vlc/vlc.h REQUIRED)
     endif()
+    if(WIN32)
+        set(engine_os windows)
+    elseif(APPLE)
+        set(engine_os macos)
+    else()
+        set(engine_os linux)
+    endif()
+    file(GLOB engine_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/player/engine/vlc/*.cpp)
+    # Where the engine is found: one source per system.
+    list(FILTER engine_sources EXCLUDE REGEX "/engine_location_[a-z]+\\.cpp$")
+    add_library(orvane_engine_vlc STATIC ${engine_sources}
+        ${PROJECT_SOURCE_DIR}/src/player/engine/vlc/engine_location_${engine_os}.cpp)
+    target_include_directories(orvane_engine_vlc PRIVATE ${LIBVLC_INCLUDE_DIR})
+    target_link_libraries(orvane_engine_vlc PUBLIC orvane_core orvane_platform)
+
     set(gui_sources "")
     foreach(sub IN LISTS ORVANE_SUBSYSTEMS)
         file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/gui/*.cpp)
@@ -91,9 +109,7 @@ if(ORVANE_GUI)
     endforeach()
     list(FILTER gui_sources EXCLUDE REGEX "/main\\.cpp$")
     add_library(orvane_gui OBJECT ${gui_sources})
-    # libVLC is opened at run time; only its headers are used at build time.
-    target_include_directories(orvane_gui PUBLIC ${LIBVLC_INCLUDE_DIR})
-    target_link_libraries(orvane_gui PUBLIC orvane_services ${wxWidgets_LIBRARIES})
+    target_link_libraries(orvane_gui PUBLIC orvane_engine_vlc orvane_services ${wxWidgets_LIBRARIES})
     if(NOT WIN32 AND NOT APPLE)
         pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
         # Xlib for the display's extension list (video output choice).

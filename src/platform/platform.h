@@ -56,13 +56,6 @@ private:
     void* handle_ = nullptr;
 };
 
-// Names under which the engine library is looked for, best first, given the
-// executable's folder (on Windows "libvlc.dll" there comes first when it
-// exists, then the installed VLC).
-std::vector<std::string> engine_library_candidates(const std::string& exe_dir);
-// The plug-in folder to hand to the engine, when one lies beside the
-// executable (Windows); otherwise nothing, and the engine finds its own.
-std::optional<std::string> engine_plugin_dir(const std::string& exe_dir);
 // Makes the GUI toolkit use a backend that the engine can draw into
 // (X11 under a Wayland session); called before the toolkit starts.
 void prepare_gui_backend();

@@ -114,15 +114,6 @@ void* SharedLibrary::symbol(const char* name) const {
     return handle_ ? ::dlsym(handle_, name) : nullptr;
 }
 
-std::vector<std::string> engine_library_candidates(const std::string&) {
-    // The distribution's engine, by its versioned name first so that only
-    // the runtime package (not the -dev link) is needed.
-    if (auto forced = get_env("ORVANE_LIBVLC"); forced && !forced->empty()) return {*forced};
-    return {"libvlc.so.5", "libvlc.so"};
-}
-
-std::optional<std::string> engine_plugin_dir(const std::string&) { return std::nullopt; }
-
 void prepare_gui_backend() {
     // The engine draws into an X11 window; under Wayland GTK must use
     // XWayland for our windows to have one.

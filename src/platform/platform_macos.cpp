@@ -36,10 +36,6 @@ namespace orvane::platform {
 
 namespace {
 
-// Where the VLC installer puts the engine and its plug-ins.
-constexpr const char* INSTALLED_ENGINE = "/Applications/VLC.app/Contents/MacOS/lib/libvlc.dylib";
-constexpr const char* INSTALLED_PLUGINS = "/Applications/VLC.app/Contents/MacOS/plugins";
-
 [[noreturn]] void throw_errno(const std::string& what, int err = errno) {
     throw SystemError(what + ": " + std::strerror(err));
 }
@@ -70,11 +66,6 @@ bool exists_as(const std::string& path, bool want_directory) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return false;
     return want_directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
-}
-
-std::string join(const std::string& dir, const char* name) {
-    if (dir.empty() || dir.back() == '/') return dir + name;
-    return dir + "/" + name;
 }
 
 std::string utf8(CFStringRef text) {
@@ -211,39 +202,6 @@ SharedLibrary::~SharedLibrary() {
 
 void* SharedLibrary::symbol(const char* name) const {
     return handle_ ? ::dlsym(handle_, name) : nullptr;
-}
-
-std::vector<std::string> engine_library_candidates(const std::string& exe_dir) {
-    if (auto forced = get_env("ORVANE_LIBVLC"); forced && !forced->empty()) return {*forced};
-    std::vector<std::string> candidates;
-    if (!exe_dir.empty()) {
-        const std::string beside = join(exe_dir, "libvlc.dylib");
-        if (exists_as(beside, false)) candidates.push_back(beside);
-    }
-    if (exists_as(INSTALLED_ENGINE, false) &&
-        std::find(candidates.begin(), candidates.end(), INSTALLED_ENGINE) == candidates.end()) {
-        candidates.emplace_back(INSTALLED_ENGINE);
-    }
-    // Last, the loader's own search (DYLD_LIBRARY_PATH and its fallbacks).
-    candidates.emplace_back("libvlc.dylib");
-    return candidates;
-}
-
-std::optional<std::string> engine_plugin_dir(const std::string& exe_dir) {
-    if (!exe_dir.empty()) {
-        const std::string beside = join(exe_dir, "plugins");
-        if (exists_as(beside, true)) return beside;
-    }
-    // The plug-ins of the installed VLC belong to its own engine only: they
-    // are named when that engine is the one engine_library_candidates puts
-    // first, because loaded into another program the engine is not sure to
-    // find the folder by itself.
-    if (auto forced = get_env("ORVANE_LIBVLC"); forced && !forced->empty()) return std::nullopt;
-    if (!exe_dir.empty() && exists_as(join(exe_dir, "libvlc.dylib"), false)) return std::nullopt;
-    if (exists_as(INSTALLED_ENGINE, false) && exists_as(INSTALLED_PLUGINS, true)) {
-        return std::string(INSTALLED_PLUGINS);
-    }
-    return std::nullopt;
 }
 
 void prepare_gui_backend() {}

@@ -164,7 +164,7 @@ TEST(MainWindow, VideoDrawsIntoThePanel) {
     FrameGuard f(new MediaPlayerFrame({media("video.mp4")}));
     f->Show();
     f->LoadCommandLine();
-    ASSERT_TRUE(run_until([&] { return f->get_player().is_playing() && f->get_player().time() > 500; }, 20s));
+    ASSERT_TRUE(run_until([&] { return f->get_player().is_playing() && f->get_player().time() > 500ms; }, 20s));
     const wxRect area = f->get_video_panel()->GetScreenRect();
     bool colourful = false;
     run_until(

@@ -277,9 +277,9 @@ TEST_F(Menus, OpenUrlPlaysTheTextAsItWasTyped) {
 TEST_F(Menus, StopAssociateAndExit) {
     frame->add_to_playlist(media("long.mp3"));
     frame->play_index(0);
-    ASSERT_TRUE(run_until([&] { return frame->get_player().state() == libvlc_Playing; }));
+    ASSERT_TRUE(run_until([&] { return frame->get_player().state() == orvane::player::EngineState::playing; }));
     choose("Detener reproducción");
-    EXPECT_EQ(frame->get_player().state(), libvlc_Stopped);
+    EXPECT_EQ(frame->get_player().state(), orvane::player::EngineState::stopped);
 
     wxTEST_DIALOG(choose("Asociar archivos (Windows)"),
                   Answer<wxMessageDialog>([](wxMessageDialog& d) {

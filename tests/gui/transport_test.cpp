@@ -22,6 +22,7 @@
 
 #include "gui/support/gui_test.h"
 #include "gui/support/main_frame_fixture.h"
+#include "gui/support/scripted_engine.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "support/test_server.h"
@@ -50,7 +51,7 @@ protected:
             timeout);
     }
 
-    libvlc_state_t state() { return frame->get_player().state(); }
+    orvane::player::EngineState state() { return frame->get_player().state(); }
 };
 
 TEST_F(Transport, ListPlaysThroughAndStopsOnTheLastWithoutRepeat) {
@@ -62,7 +63,7 @@ TEST_F(Transport, ListPlaysThroughAndStopsOnTheLastWithoutRepeat) {
 
     std::vector<long> started;
     ASSERT_TRUE(record_until(started, [&] {
-        return frame->get_current_index() == 2 && state() == libvlc_Stopped;
+        return frame->get_current_index() == 2 && state() == orvane::player::EngineState::stopped;
     })) << "state " << state();
     EXPECT_EQ(started, (std::vector<long>{0, 1, 2}));
     EXPECT_EQ(title(), "Orvane Media Player - tone3.wav");
@@ -70,7 +71,7 @@ TEST_F(Transport, ListPlaysThroughAndStopsOnTheLastWithoutRepeat) {
     // The end is acted on once: later ticks start nothing.
     run_for(1200ms);
     EXPECT_EQ(frame->get_current_index(), 2);
-    EXPECT_EQ(state(), libvlc_Stopped);
+    EXPECT_EQ(state(), orvane::player::EngineState::stopped);
 }
 
 TEST_F(Transport, RepeatWrapsToTheFirstEntryAndLabelsTheNextPress) {
@@ -135,20 +136,20 @@ TEST_F(Transport, PlayResumesOrRestartsTheMediaTheEngineHolds) {
 
     frame->add_to_playlist(media("long.mp3"));
     EXPECT_FALSE(key(' ', true));  // not playing: Play, which starts entry 0
-    ASSERT_TRUE(run_until([&] { return state() == libvlc_Playing; }));
+    ASSERT_TRUE(run_until([&] { return state() == orvane::player::EngineState::playing; }));
     EXPECT_EQ(frame->get_current_index(), 0);
 
     EXPECT_FALSE(key(' ', true));  // playing: Pause
-    ASSERT_TRUE(run_until([&] { return state() == libvlc_Paused; }));
+    ASSERT_TRUE(run_until([&] { return state() == orvane::player::EngineState::paused; }));
     click(button("Pausar"));  // a second pause resumes
-    ASSERT_TRUE(run_until([&] { return state() == libvlc_Playing; }));
+    ASSERT_TRUE(run_until([&] { return state() == orvane::player::EngineState::playing; }));
 
     click(button("Detener"));
-    ASSERT_EQ(state(), libvlc_Stopped);
+    ASSERT_EQ(state(), orvane::player::EngineState::stopped);
     // The test is on the player's media, not on the list.
     frame->get_playlist()->clear();
     click(button("Reproducir"));
-    EXPECT_TRUE(run_until([&] { return state() == libvlc_Playing; })) << state();
+    EXPECT_TRUE(run_until([&] { return state() == orvane::player::EngineState::playing; })) << state();
     frame->OnStop();
 }
 
@@ -178,13 +179,13 @@ TEST_F(Transport, PositionSliderFollowsPlaybackWithoutSeekingAndSeeksWhenMoved) 
     // Ctrl+Right and Ctrl+Left move five seconds; back stops at the start.
     const auto before = frame->get_player().time();
     EXPECT_FALSE(key(WXK_RIGHT, true));
-    ASSERT_TRUE(run_until([&] { return frame->get_player().time() >= before + 4500; }))
-        << before << " -> " << frame->get_player().time();
-    frame->get_player().set_time(2000);
-    ASSERT_TRUE(run_until([&] { return frame->get_player().time() < 4000; }));
+    ASSERT_TRUE(run_until([&] { return frame->get_player().time() >= before + 4500ms; }))
+        << before.count() << " -> " << frame->get_player().time().count();
+    frame->get_player().set_time(2000ms);
+    ASSERT_TRUE(run_until([&] { return frame->get_player().time() < 4000ms; }));
     EXPECT_FALSE(key(WXK_LEFT, true));
-    EXPECT_TRUE(run_until([&] { return frame->get_player().time() < 1000; }))
-        << frame->get_player().time();
+    EXPECT_TRUE(run_until([&] { return frame->get_player().time() < 1000ms; }))
+        << frame->get_player().time().count();
     frame->OnStop();
 }
 
@@ -193,7 +194,7 @@ TEST_F(Transport, RefreshTimerRunsOnlyWhilePlaybackHasSomethingToFollow) {
     EXPECT_FALSE(frame->is_timer_running());
     frame->add_to_playlist(media("long.mp3"));
     frame->play_index(0);
-    ASSERT_TRUE(run_until([&] { return state() == libvlc_Playing && frame->is_timer_running(); }));
+    ASSERT_TRUE(run_until([&] { return state() == orvane::player::EngineState::playing && frame->is_timer_running(); }));
 
     frame->OnPause();
     EXPECT_TRUE(run_until([&] { return !frame->is_timer_running(); })) << state();
@@ -235,7 +236,7 @@ TEST_F(Transport, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
     frame->add_to_playlist(media("video.mp4"));
     frame->play_index(0);
     auto& player = frame->get_player();
-    ASSERT_TRUE(run_until([&] { return player.is_playing() && player.time() > 1500; }, 20s));
+    ASSERT_TRUE(run_until([&] { return player.is_playing() && player.time() > 1500ms; }, 20s));
     // The copy is made in a private folder of its own, which goes with it: a
     // link planted in the shared temporary folder under a name that could be
     // guessed (here the process's) leads nowhere.
@@ -261,8 +262,8 @@ TEST_F(Transport, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
     frame->OnPause();  // resume
     EXPECT_FALSE(player.holds_video());
     ASSERT_TRUE(run_until([&] { return player.is_playing() && player.shows_video(); }, 10s));
-    ASSERT_TRUE(run_until([&] { return player.time() > paused_at + 300; }, 10s));
-    EXPECT_LT(player.time(), paused_at + 5000) << "started again instead of resuming";
+    ASSERT_TRUE(run_until([&] { return player.time() > paused_at + 300ms; }, 10s));
+    EXPECT_LT(player.time(), paused_at + 5000ms) << "started again instead of resuming";
     EXPECT_TRUE(run_until([&] { return bright_points(frame->get_video_panel()) > 100; }, 5s));
 
     // A stop while held leaves no stale picture behind.
@@ -293,7 +294,7 @@ TEST_F(Transport, EntriesThatEndAtOnceAdvanceOnTheEnginesWordNotOnTicks) {
     });
     frame->play_index(0);
     ASSERT_TRUE(run_until([&] { return frame->get_current_index() == files - 1 &&
-                                       state() != libvlc_Opening; },
+                                       state() != orvane::player::EngineState::opening; },
                           60s))
         << "stuck at " << frame->get_current_index() << " in state " << state();
     EXPECT_LT(ticks, files / 2) << "advanced by the ticks";

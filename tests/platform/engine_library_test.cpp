@@ -2,9 +2,11 @@
 // first, then the installed engine, then the loader's own search.
 #include <gtest/gtest.h>
 
+#include "player/engine/vlc/engine_location.h"
 #include "win_test_util.h"
 
 namespace platform = orvane::platform;
+namespace location = orvane::player::vlc;
 using orvane::test::TempDir;
 
 namespace {
@@ -23,7 +25,7 @@ void copy_fake_engine(const std::string& to) {
 TEST(EngineLibrary, FileBesideTheExecutableComesFirstAndLoads) {
     TempDir app;
     copy_fake_engine(app.path());
-    const auto candidates = platform::engine_library_candidates(app.path());
+    const auto candidates = location::engine_library_candidates(app.path());
     ASSERT_GE(candidates.size(), 2u);
     EXPECT_EQ(candidates.front(), app / "libvlc.dll");
     EXPECT_EQ(candidates.back(), "libvlc.dll");
@@ -41,7 +43,7 @@ TEST(EngineLibrary, FileBesideTheExecutableComesFirstAndLoads) {
 
 TEST(EngineLibrary, WithoutTheFileTheInstalledEngineIsLookedFor) {
     TempDir app;
-    const auto candidates = platform::engine_library_candidates(app.path());
+    const auto candidates = location::engine_library_candidates(app.path());
     ASSERT_FALSE(candidates.empty());
     for (const auto& c : candidates) EXPECT_EQ(c.find(app.path()), std::string::npos) << c;
     EXPECT_EQ(candidates.back(), "libvlc.dll");
@@ -77,7 +79,7 @@ TEST(EngineLibrary, InstalledEngineIsUsedWhenNoneIsBesideTheExecutable) {
     copy_fake_engine(installed.path());
     RegisteredEngine registered(installed.path());
 
-    const auto candidates = platform::engine_library_candidates(app.path());
+    const auto candidates = location::engine_library_candidates(app.path());
     ASSERT_GE(candidates.size(), 2u);
     EXPECT_EQ(candidates.front(), installed / "libvlc.dll");
     platform::SharedLibrary library(candidates.front());
@@ -85,7 +87,7 @@ TEST(EngineLibrary, InstalledEngineIsUsedWhenNoneIsBesideTheExecutable) {
 
     // A library beside the executable still goes first.
     copy_fake_engine(app.path());
-    const auto both = platform::engine_library_candidates(app.path());
+    const auto both = location::engine_library_candidates(app.path());
     ASSERT_GE(both.size(), 3u);
     EXPECT_EQ(both[0], app / "libvlc.dll");
     EXPECT_EQ(both[1], installed / "libvlc.dll");
@@ -93,12 +95,12 @@ TEST(EngineLibrary, InstalledEngineIsUsedWhenNoneIsBesideTheExecutable) {
 
 TEST(EngineLibrary, PluginFolderOnlyWhenAFolderIsThere) {
     TempDir app;
-    EXPECT_EQ(platform::engine_plugin_dir(app.path()), std::nullopt);
+    EXPECT_EQ(location::engine_plugin_dir(app.path()), std::nullopt);
     orvane::test::write_file(app / "plugins", "not a folder");
-    EXPECT_EQ(platform::engine_plugin_dir(app.path()), std::nullopt);
+    EXPECT_EQ(location::engine_plugin_dir(app.path()), std::nullopt);
     std::filesystem::remove(orvane::to_path(app / "plugins"));
     std::filesystem::create_directory(orvane::to_path(app / "plugins"));
-    EXPECT_EQ(platform::engine_plugin_dir(app.path()), app / "plugins");
+    EXPECT_EQ(location::engine_plugin_dir(app.path()), app / "plugins");
 }
 
 TEST(EngineLibrary, LoadFailureCarriesTheNameAndTheSystemsReason) {

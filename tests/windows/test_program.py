@@ -110,8 +110,8 @@ class StandIn(unittest.TestCase):
     def test_exports_every_engine_call_the_windows_program_makes(self):
         # Without one of them the program takes the stand-in for no engine
         # at all, and every window test below meets the engine error box.
-        header = os.path.join(os.path.dirname(__file__), "..", "..", "src", "player", "gui",
-                              "vlc_engine.h")
+        header = os.path.join(os.path.dirname(__file__), "..", "..", "src", "player", "engine",
+                              "vlc", "vlc_api.h")
         with open(header, encoding="utf-8") as f:
             needed = set(re.findall(r"X\((libvlc_\w+)\)", f.read()))
         needed -= {"libvlc_media_player_set_xwindow", "libvlc_media_player_set_nsobject"}

@@ -63,22 +63,9 @@ void MediaPlayerFrame::RunCommand(Command command) {
         {Command::next, [](MediaPlayerFrame& f) { f.OnNext(); }},
         {Command::shuffle, [](MediaPlayerFrame& f) { f.OnShuffle(); }},
         {Command::repeat, [](MediaPlayerFrame& f) { f.OnRepeat(); }},
-        {Command::play_or_pause,
-         [](MediaPlayerFrame& f) {
-             if (f.player->is_playing()) {
-                 f.OnPause();
-             } else {
-                 f.OnPlay();
-             }
-         }},
-        {Command::seek_forward,
-         [](MediaPlayerFrame& f) {
-             if (f.player->length() > 0) f.player->set_time(rules::seek_forward_time(f.player->time()));
-         }},
-        {Command::seek_back,
-         [](MediaPlayerFrame& f) {
-             if (f.player->length() > 0) f.player->set_time(rules::seek_back_time(f.player->time()));
-         }},
+        {Command::play_or_pause, [](MediaPlayerFrame& f) { f.OnPlayPause(); }},
+        {Command::seek_forward, [](MediaPlayerFrame& f) { f.OnSeekForward(); }},
+        {Command::seek_back, [](MediaPlayerFrame& f) { f.OnSeekBack(); }},
         // The slider is set first and then applied, as a program's move of
         // a slider sends no event.
         {Command::volume_up,

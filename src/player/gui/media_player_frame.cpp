@@ -24,28 +24,12 @@
 #include "platform/platform.h"
 #include "player/command_table.h"
 #include "player/gui/talvik_playlist.h"
-#include "player/gui/video_output_probe.h"
 #include "player/transport_rules.h"
 #include "player/window_title.h"
 
 using orvane::player::Command;
 
 namespace {
-
-// The engine's location: the library and plug-in folder beside the
-// executable where the start-up rules found them, else the installed one.
-std::unique_ptr<orvane::player::VlcInstance> create_engine_instance() {
-    std::string exe_dir;
-    try {
-        exe_dir = orvane::from_path(orvane::to_path(orvane::platform::executable_path()).parent_path());
-    } catch (const orvane::platform::SystemError&) {
-        // Without our own folder only the installed engine can be found.
-    }
-    return std::make_unique<orvane::player::VlcInstance>(
-        orvane::platform::engine_library_candidates(exe_dir),
-        orvane::platform::engine_plugin_dir(exe_dir),
-        orvane::player::engine_options(orvane::player::probe_display()));
-}
 
 wxString engine_missing_text() {
     const wxString edition = sizeof(void*) == 8 ? "64 bits" : "32 bits";
@@ -57,15 +41,15 @@ wxString engine_missing_text() {
 
 }  // namespace
 
-MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute)
+MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
+                                   const orvane::player::EngineFactory& make_engine)
     : wxFrame(nullptr, wxID_ANY, orvane::gui::utf8(orvane::WINDOW_TITLE), wxDefaultPosition, wxSize(1100, 750)),
       command_line(std::move(args_absolute)),
       frame_poster(this),
       rng(std::random_device{}()) {
 
     try {
-        Instance = create_engine_instance();
-        player = std::make_unique<orvane::player::VlcPlayer>(*Instance);
+        player = make_engine();
     } catch (const orvane::player::EngineMissing&) {
         orvane::gui::message_box(engine_missing_text(), "Error de VLC", wxOK | wxICON_ERROR);
         std::exit(1);

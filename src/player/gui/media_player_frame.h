@@ -26,7 +26,8 @@
 #include <wx/timer.h>
 
 #include "app/gui/post_to_window.h"
-#include "player/gui/vlc_engine.h"
+#include "player/engine/engine.h"
+#include "player/gui/program_engine.h"
 
 class wxButton;
 class wxToggleButton;
@@ -55,10 +56,13 @@ struct PendingInstaller;
 class MediaPlayerFrame : public wxFrame {
 public:
     // Builds the window, hidden, keeping what the command line names
-    // (`args_absolute`, computed once at start-up) for LoadCommandLine. Ends
-    // the process with status 1 when the media engine cannot be created
-    // (after the user dismisses the box).
-    explicit MediaPlayerFrame(std::vector<std::string> args_absolute = {});
+    // (`args_absolute`, computed once at start-up) for LoadCommandLine, and
+    // plays through the engine that `make_engine` makes (once, for the
+    // window's life). Ends the process with status 1 when the engine cannot
+    // be created (after the user dismisses the box).
+    explicit MediaPlayerFrame(
+        std::vector<std::string> args_absolute = {},
+        const orvane::player::EngineFactory& make_engine = orvane::player::program_engine());
     ~MediaPlayerFrame() override;
 
     // ---- intake and playback ---------------------------------------------
@@ -88,6 +92,12 @@ public:
     void OnRepeat();
     void OnSetVolume();
     void OnSetTime();
+    // Pause while playing, else Play.
+    void OnPlayPause();
+    // Five seconds on or back (not before the start), for media whose
+    // length is known.
+    void OnSeekForward();
+    void OnSeekBack();
     void OnTimer();
     void OnPlayPlaylist(long row);
     // What the engine reported, delivered on the GUI thread.
@@ -143,7 +153,7 @@ public:
     // Read by tests and by the operations above.
     TalvikPlaylist* get_playlist() const { return playlist; }
     bool is_timer_running() const { return timer.IsRunning(); }
-    orvane::player::VlcPlayer& get_player() { return *player; }
+    orvane::player::Engine& get_player() { return *player; }
     long get_current_index() const { return current_index; }
     bool get_is_shuffle() const { return is_shuffle; }
     bool get_is_repeat() const { return is_repeat; }
@@ -181,8 +191,7 @@ private:
     long random_index(long count);
 
     // Engine (constructor step 2); created once, kept for the window's life.
-    std::unique_ptr<orvane::player::VlcInstance> Instance;
-    std::unique_ptr<orvane::player::VlcPlayer> player;
+    std::unique_ptr<orvane::player::Engine> player;
 
     long current_index = -1;
     bool is_shuffle = false;

@@ -1,5 +1,5 @@
 // The still copy of a paused video, shown in the video panel while the
-// engine holds the video (see VlcPlayer::hold_video): a paused picture then
+// engine holds the video (see Engine::hold_video): a paused picture then
 // costs nothing, where the engine would redraw it about 13 times a second.
 #include <algorithm>
 #include <filesystem>
@@ -44,7 +44,7 @@ private:
 }  // namespace
 
 void MediaPlayerFrame::HoldPausedPicture() {
-    if (player->holds_video() || player->state() != libvlc_Paused || !player->shows_video()) return;
+    if (player->holds_video() || player->state() != orvane::player::EngineState::paused || !player->shows_video()) return;
     wxImage picture;
     bool loaded = false;
     try {

@@ -1,4 +1,5 @@
 // The transport bar's behaviour and the refresh timer.
+#include <chrono>
 #include <random>
 
 #include <wx/button.h>
@@ -87,6 +88,24 @@ void MediaPlayerFrame::OnSetTime() {
     DropStillIfReleased();
 }
 
+void MediaPlayerFrame::OnPlayPause() {
+    if (player->is_playing()) {
+        OnPause();
+    } else {
+        OnPlay();
+    }
+}
+
+void MediaPlayerFrame::OnSeekForward() {
+    if (player->length() <= std::chrono::milliseconds::zero()) return;
+    player->set_time(std::chrono::milliseconds(rules::seek_forward_time(player->time().count())));
+}
+
+void MediaPlayerFrame::OnSeekBack() {
+    if (player->length() <= std::chrono::milliseconds::zero()) return;
+    player->set_time(std::chrono::milliseconds(rules::seek_back_time(player->time().count())));
+}
+
 void MediaPlayerFrame::StartTimer() {
     if (!timer.IsRunning()) timer.Start(500);
 }
@@ -111,11 +130,12 @@ void MediaPlayerFrame::OnTimer() {
         }
         return;
     }
+    using State = orvane::player::EngineState;
     switch (player->state()) {
-        case libvlc_Ended: OnNext(); break;
-        case libvlc_Opening:
-        case libvlc_Buffering:
-        case libvlc_Playing: break;  // still on its way: keep following it
+        case State::ended: OnNext(); break;
+        case State::opening:
+        case State::buffering:
+        case State::playing: break;  // still on its way: keep following it
         default:
             // Paused, stopped, failed or empty: nothing moves until the
             // engine says playback started again.
@@ -140,7 +160,7 @@ void MediaPlayerFrame::OnEngineEvent(orvane::player::PlayerEvent event) {
             // entries that end at once goes by at the engine's pace. The
             // state is asked again: a tick may have moved on already.
             DropStillIfReleased();
-            if (player->state() == libvlc_Ended) OnNext();
+            if (player->state() == orvane::player::EngineState::ended) OnNext();
             break;
     }
 }

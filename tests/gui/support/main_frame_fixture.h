@@ -1,8 +1,11 @@
 // A shown main window per test, with ways to reach its controls the way a
-// user sees them (by label or range) and to send it keys.
+// user sees them (by label or range) and to send it keys. FrameFixture
+// plays through the real engine, ScriptedFrameFixture through a scripted
+// one that the test drives.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,14 +14,20 @@
 #include <wx/weakref.h>
 
 #include "gui/support/gui_test.h"
+#include "gui/support/scripted_engine.h"
 #include "player/gui/media_player_frame.h"
 
 namespace orvane::test {
 
 class FrameFixture : public ::testing::Test {
 protected:
+    // The engine the window is handed.
+    virtual orvane::player::EngineFactory engine_factory() {
+        return orvane::player::program_engine();
+    }
+
     void SetUp() override {
-        frame = new MediaPlayerFrame();
+        frame = new MediaPlayerFrame({}, engine_factory());
         frame->Show();
         ASSERT_TRUE(run_until([&] { return frame->IsShownOnScreen(); }));
     }
@@ -70,6 +79,26 @@ protected:
     }
 
     wxWeakRef<MediaPlayerFrame> frame;
+};
+
+class ScriptedFrameFixture : public FrameFixture {
+protected:
+    orvane::player::EngineFactory engine_factory() override {
+        return [this] {
+            auto made = std::make_unique<ScriptedEngine>();
+            engine = made.get();
+            return made;
+        };
+    }
+
+    // Lets the window act on every event the engine has sent so far.
+    void settle() {
+        engine->drain();
+        run_for(20ms);
+    }
+
+    // The window's own engine, for as long as the window lives.
+    ScriptedEngine* engine = nullptr;
 };
 
 }  // namespace orvane::test

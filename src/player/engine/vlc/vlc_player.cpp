@@ -1,69 +1,35 @@
-#include "player/gui/vlc_engine.h"
+#include "player/engine/vlc/vlc_player.h"
 
 #include "player/intake.h"
 
-namespace orvane::player {
+namespace orvane::player::vlc {
 
-std::shared_ptr<const VlcApi> VlcApi::load(const std::vector<std::string>& candidates) {
-    auto api = std::make_shared<VlcApi>();
-    std::string errors;
-    for (const auto& name : candidates) {
-        try {
-            api->library_ = platform::SharedLibrary(name);
-            break;
-        } catch (const platform::SystemError& e) {
-            if (!errors.empty()) errors += "; ";
-            errors += e.what();
-        }
+namespace {
+
+EngineState state_of(libvlc_state_t state) {
+    switch (state) {
+        case libvlc_NothingSpecial: return EngineState::idle;
+        case libvlc_Opening: return EngineState::opening;
+        case libvlc_Buffering: return EngineState::buffering;
+        case libvlc_Playing: return EngineState::playing;
+        case libvlc_Paused: return EngineState::paused;
+        case libvlc_Stopped: return EngineState::stopped;
+        case libvlc_Ended: return EngineState::ended;
+        case libvlc_Error: return EngineState::error;
     }
-    if (!api->library_) throw EngineMissing(errors.empty() ? "sin candidatos" : errors);
-    // Platform-specific window setters are optional: each build uses only
-    // its own, and a library may lack the others.
-    const auto optional = [](std::string_view n) {
-        return n == "libvlc_media_player_set_hwnd" || n == "libvlc_media_player_set_nsobject" ||
-               n == "libvlc_media_player_set_xwindow";
-    };
-#define ORVANE_VLC_RESOLVE(name)                                                    \
-    api->name = reinterpret_cast<decltype(&::name)>(api->library_.symbol(#name));   \
-    if (!api->name && !optional(#name)) throw EngineMissing("falta " #name);
-    ORVANE_VLC_FUNCTIONS(ORVANE_VLC_RESOLVE)
-#undef ORVANE_VLC_RESOLVE
-    return api;
+    return EngineState::error;
 }
 
-std::string VlcMedia::meta(libvlc_meta_t field) const {
-    if (!media_) return {};
-    char* text = api_->libvlc_media_get_meta(media_, field);
-    if (!text) return {};
-    std::string out(text);
-    api_->libvlc_free(text);
-    return out;
+// The engine answers -1 for a time or length it does not know.
+std::chrono::milliseconds known_or_zero(libvlc_time_t ms) {
+    return std::chrono::milliseconds(ms > 0 ? ms : 0);
 }
 
-VlcInstance::VlcInstance(const std::vector<std::string>& library_candidates,
-                         const std::optional<std::string>& plugin_dir,
-                         const std::vector<std::string>& options) {
-    api_ = VlcApi::load(library_candidates);
-    if (plugin_dir) {
-        // The engine reads its plug-in folder from the environment when it
-        // starts; set before libvlc_new so the folder beside us wins.
-        platform::set_env("VLC_PLUGIN_PATH", *plugin_dir);
-    }
-    std::vector<const char*> argv;
-    for (const auto& option : options) argv.push_back(option.c_str());
-    instance_ = api_->libvlc_new(static_cast<int>(argv.size()), argv.data());
-    if (!instance_) {
-        const char* msg = api_->libvlc_errmsg();
-        throw EngineError(msg && *msg ? msg : "libvlc_new no pudo crear la instancia");
-    }
-}
+}  // namespace
 
-VlcInstance::~VlcInstance() {
-    if (instance_) api_->libvlc_release(instance_);
-}
-
-VlcPlayer::VlcPlayer(const VlcInstance& instance) : api_(instance.api()), instance_(instance) {
-    player_ = api_->libvlc_media_player_new(instance.get());
+VlcPlayer::VlcPlayer(std::unique_ptr<VlcInstance> instance)
+    : instance_(std::move(instance)), api_(instance_->api()) {
+    player_ = api_->libvlc_media_player_new(instance_->get());
     if (!player_) {
         const char* msg = api_->libvlc_errmsg();
         throw EngineError(msg && *msg ? msg : "libvlc_media_player_new no pudo crear el reproductor");
@@ -112,8 +78,8 @@ void VlcPlayer::on_event(EventSink sink) {
 
 void VlcPlayer::set_location(const std::string& location) {
     libvlc_media_t* raw = is_stream_address(location)
-                              ? api_->libvlc_media_new_location(instance_.get(), location.c_str())
-                              : api_->libvlc_media_new_path(instance_.get(), location.c_str());
+                              ? api_->libvlc_media_new_location(instance_->get(), location.c_str())
+                              : api_->libvlc_media_new_path(instance_->get(), location.c_str());
     // The player keeps its own reference; ours goes with `media`.
     VlcMedia media(api_, raw);
     held_.reset();  // the new media chooses its own tracks
@@ -159,7 +125,10 @@ bool VlcPlayer::snapshot(const std::string& png_path) {
 void VlcPlayer::hold_video() {
     // A stream that cannot seek could not be refilled from the paused time:
     // its picture would wait for the next key frame.
-    if (held_ || state() != libvlc_Paused || !api_->libvlc_media_player_is_seekable(player_)) return;
+    if (held_ || api_->libvlc_media_player_get_state(player_) != libvlc_Paused ||
+        !api_->libvlc_media_player_is_seekable(player_)) {
+        return;
+    }
     const int track = api_->libvlc_video_get_track(player_);
     if (track < 0) return;
     held_ = HeldVideo{track, api_->libvlc_media_player_get_time(player_)};
@@ -180,17 +149,23 @@ void VlcPlayer::stop() {
     api_->libvlc_media_player_stop(player_);
 }
 bool VlcPlayer::is_playing() const { return api_->libvlc_media_player_is_playing(player_) != 0; }
+EngineState VlcPlayer::state() const {
+    return state_of(api_->libvlc_media_player_get_state(player_));
+}
 float VlcPlayer::position() const { return api_->libvlc_media_player_get_position(player_); }
 void VlcPlayer::set_position(float f) {
     release_video(false);
     api_->libvlc_media_player_set_position(player_, f);
 }
-libvlc_state_t VlcPlayer::state() const { return api_->libvlc_media_player_get_state(player_); }
-libvlc_time_t VlcPlayer::length() const { return api_->libvlc_media_player_get_length(player_); }
-libvlc_time_t VlcPlayer::time() const { return api_->libvlc_media_player_get_time(player_); }
-void VlcPlayer::set_time(libvlc_time_t ms) {
+std::chrono::milliseconds VlcPlayer::length() const {
+    return known_or_zero(api_->libvlc_media_player_get_length(player_));
+}
+std::chrono::milliseconds VlcPlayer::time() const {
+    return known_or_zero(api_->libvlc_media_player_get_time(player_));
+}
+void VlcPlayer::set_time(std::chrono::milliseconds time) {
     release_video(false);
-    api_->libvlc_media_player_set_time(player_, ms);
+    api_->libvlc_media_player_set_time(player_, static_cast<libvlc_time_t>(time.count()));
 }
 void VlcPlayer::set_volume(int percent) { api_->libvlc_audio_set_volume(player_, percent); }
 int VlcPlayer::volume() const { return api_->libvlc_audio_get_volume(player_); }
@@ -205,4 +180,4 @@ void VlcPlayer::set_window(std::uintptr_t handle) {
 #endif
 }
 
-}  // namespace orvane::player
+}  // namespace orvane::player::vlc

@@ -1,0 +1,23 @@
+#include "player/engine/vlc/vlc_engine.h"
+
+#include "app/fs_text.h"
+#include "platform/platform.h"
+#include "player/engine/vlc/engine_location.h"
+#include "player/engine/vlc/vlc_player.h"
+
+namespace orvane::player::vlc {
+
+std::unique_ptr<Engine> make_engine(const std::vector<std::string>& options) {
+    // The library and plug-in folder beside the executable where the
+    // location rules find them, else the installed ones.
+    std::string exe_dir;
+    try {
+        exe_dir = from_path(to_path(platform::executable_path()).parent_path());
+    } catch (const platform::SystemError&) {
+        // Without our own folder only the installed engine can be found.
+    }
+    return std::make_unique<VlcPlayer>(std::make_unique<VlcInstance>(
+        engine_library_candidates(exe_dir), engine_plugin_dir(exe_dir), options));
+}
+
+}  // namespace orvane::player::vlc
