@@ -23,17 +23,6 @@ namespace orvane {
 
 namespace {
 
-bool ends_with_lower(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return false;
-    const auto tail = text.substr(text.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = tail[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
-
 // False once the walk must stop: the budget's entries are used up, or a
 // file was found with no row left for it.
 bool scan_into(const fs::path& dir, const std::string& dir_text, PathStyle style,
@@ -140,15 +129,6 @@ std::string parent_folder(std::string_view path, PathStyle style) {
 }
 
 }  // namespace
-
-bool has_media_extension(std::string_view name) {
-    static constexpr std::array<std::string_view, 10> extensions = {
-        ".mp4", ".mkv", ".avi", ".mp3", ".wav", ".flac", ".mov", ".wmv", ".mpg", ".mpeg"};
-    return std::any_of(extensions.begin(), extensions.end(),
-                       [&](std::string_view ext) { return ends_with_lower(name, ext); });
-}
-
-bool is_m3u_path(std::string_view path) { return ends_with_lower(path, ".m3u"); }
 
 std::vector<std::string> scan_media_folder(const std::string& folder, PathStyle style,
                                            IntakeBudget& budget) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/path_style.h"
+#include "player/media_types.h"
 
 namespace orvane {
 
@@ -63,13 +64,6 @@ private:
     bool rows_cut_ = false;
     bool scan_cut_ = false;
 };
-
-// True when the file name, lower-cased, ends with one of the media
-// extensions the folder scan takes.
-bool has_media_extension(std::string_view name);
-
-// True when `path`, lower-cased, ends with ".m3u".
-bool is_m3u_path(std::string_view path);
 
 // Every media file under `folder` at any depth, as full paths built from
 // `folder` unchanged, sorted in code-point order. Folders that cannot be

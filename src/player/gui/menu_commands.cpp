@@ -6,19 +6,14 @@
 #include <wx/textdlg.h>
 
 #include "app/gui/stock_labels.h"
+#include "app/gui/wx_text.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
-
-namespace {
-
-const char* const MEDIA_WILDCARD =
-    "Media files (*.mp4;*.mkv;*.avi;*.mp3;*.wav)|*.mp4;*.mkv;*.avi;*.mp3;*.wav|"
-    "All files (*.*)|*.*";
-
-}  // namespace
+#include "player/media_types.h"
 
 void MediaPlayerFrame::OnOpenFile() {
-    wxFileDialog dialog(this, "Abrir archivo", wxEmptyString, wxEmptyString, MEDIA_WILDCARD,
+    wxFileDialog dialog(this, "Abrir archivo", wxEmptyString, wxEmptyString,
+                        orvane::gui::utf8(orvane::media_file_wildcard()),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     if (dialog.ShowModal() != wxID_OK) return;
     wxArrayString paths;
