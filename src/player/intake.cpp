@@ -162,8 +162,7 @@ void for_each_m3u_location(std::string_view raw, std::string_view list_path, Pat
         }
         line = trim_unicode_space(line);
         if (line.empty() || line.front() == '#') continue;
-        const bool as_is = m3u_line_is_absolute(line, style) || line.starts_with("http://") ||
-                           line.starts_with("https://") || line.starts_with("ftp://");
+        const bool as_is = m3u_line_is_absolute(line, style) || m3u_line_is_address(line);
         if (!take(as_is ? std::string(line) : folder + path_separator(style) + std::string(line))) {
             return;
         }
@@ -200,9 +199,13 @@ void read_m3u(const std::string& path, const std::function<void(std::string)>& a
     read_m3u(path, add, style, budget);
 }
 
+bool m3u_line_is_address(std::string_view line) {
+    return line.starts_with("http://") || line.starts_with("https://") || line.starts_with("ftp://");
+}
+
 bool is_stream_address(std::string_view location) {
     const std::size_t colon = location.find("://");
-    if (colon == std::string_view::npos || colon == 0) return false;
+    if (colon == std::string_view::npos || colon < 2) return false;
     auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     if (!alpha(location[0])) return false;
     for (std::size_t i = 1; i < colon; ++i) {

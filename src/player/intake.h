@@ -94,8 +94,20 @@ void read_m3u(const std::string& path, const std::function<void(std::string)>& a
 void read_m3u(const std::string& path, const std::function<void(std::string)>& add,
               PathStyle style = native_path_style());
 
-// True when a location names a stream (a scheme followed by "://") rather
-// than a local path.
+// Addresses and local paths. Two questions with one answer for every row a
+// list gives:
+// - An M3U line is an address, taken as it is, only when it begins with
+//   "http://", "https://" or "ftp://", exactly these, in lower case. Any
+//   other line that is not an absolute path, "HTTP://..." and "rtsp://..."
+//   among them, is a name relative to the list's folder and is joined to
+//   it, so its row starts with that folder.
+// - A playlist location becomes an engine media by address when it starts
+//   with a scheme of two or more characters followed by "://", whatever
+//   the scheme (a station may be "rtsp://" or "mms://"); anything else is
+//   a local path. One letter is a drive, never a scheme: "C://Music/a.mp3",
+//   an absolute line of a Windows list, is a path.
+// A row from a list is therefore an address exactly when its line was one.
+bool m3u_line_is_address(std::string_view line);
 bool is_stream_address(std::string_view location);
 
 }  // namespace orvane

@@ -180,4 +180,36 @@ TEST(Intake, ExtensionsAndKinds) {
     EXPECT_FALSE(orvane::is_stream_address(""));
 }
 
+// A row that a list gives plays as an address exactly when its line was one
+// of the three the list rule takes as is; other schemes and capitals are
+// joined to the list's folder and play as paths, and so does a Windows
+// drive path written with two slashes.
+TEST(M3u, ARowIsAnAddressExactlyWhenItsLineWasOne) {
+    const struct {
+        PathStyle style;
+        const char* line;
+        const char* location;
+        bool address;
+    } cases[] = {
+        {PathStyle::Posix, "http://a/x", "http://a/x", true},
+        {PathStyle::Posix, "https://a/x", "https://a/x", true},
+        {PathStyle::Posix, "ftp://a/x", "ftp://a/x", true},
+        {PathStyle::Posix, "HTTP://a/x", "/L/HTTP://a/x", false},
+        {PathStyle::Posix, "rtsp://a/x", "/L/rtsp://a/x", false},
+        {PathStyle::Windows, "https://a/x", "https://a/x", true},
+        {PathStyle::Windows, "mms://a/x", "D:\\L\\mms://a/x", false},
+        {PathStyle::Windows, "C://Music/a.mp3", "C://Music/a.mp3", false},
+    };
+    for (const auto& c : cases) {
+        const char* list = c.style == PathStyle::Posix ? "/L/l.m3u" : "D:\\L\\l.m3u";
+        const auto rows = orvane::m3u_locations(c.line, list, c.style);
+        ASSERT_EQ(rows, std::vector<std::string>{c.location}) << c.line;
+        EXPECT_EQ(orvane::m3u_line_is_address(c.line), c.address) << c.line;
+        EXPECT_EQ(orvane::is_stream_address(rows[0]), c.address) << c.line;
+    }
+    // Typed or stored addresses keep any scheme.
+    EXPECT_TRUE(orvane::is_stream_address("rtsp://cam/s"));
+    EXPECT_TRUE(orvane::is_stream_address("mms://radio/x"));
+}
+
 }  // namespace
