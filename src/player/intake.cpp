@@ -12,8 +12,8 @@
 #include <unistd.h>
 #endif
 
-#include "app/data_dir_rule.h"
 #include "app/fs_text.h"
+#include "app/paths.h"
 #include "app/unicode_space.h"
 #include "app/utf8.h"
 
@@ -121,13 +121,6 @@ bool m3u_line_is_absolute(std::string_view line, PathStyle style) {
     return !line.empty() && line[0] == '/';
 }
 
-std::string parent_folder(std::string_view path, PathStyle style) {
-    for (std::size_t i = path.size(); i > 0; --i) {
-        if (is_path_separator(path[i - 1], style)) return std::string(path.substr(0, i - 1));
-    }
-    return {};
-}
-
 }  // namespace
 
 std::vector<std::string> scan_media_folder(const std::string& folder, PathStyle style,
@@ -163,6 +156,9 @@ void for_each_m3u_location(std::string_view raw, std::string_view list_path, Pat
         line = trim_unicode_space(line);
         if (line.empty() || line.front() == '#') continue;
         const bool as_is = m3u_line_is_absolute(line, style) || m3u_line_is_address(line);
+        // The folder and the line with one separator between, even where
+        // the folder is empty (a list at the root): the line is never read
+        // as a path of its own.
         if (!take(as_is ? std::string(line) : folder + path_separator(style) + std::string(line))) {
             return;
         }

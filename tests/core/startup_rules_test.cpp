@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/args.h"
-#include "app/data_dir_rule.h"
+#include "app/paths.h"
 #include "player/display_name.h"
 
 using orvane::PathStyle;

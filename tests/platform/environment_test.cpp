@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/args.h"
-#include "app/data_dir_rule.h"
+#include "app/paths.h"
 #include "app/service/app_data_dir.h"
 #include "win_test_util.h"
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/data_dir_rule.h"
 #include "app/diagnostics.h"
 #include "app/fs_text.h"
+#include "app/paths.h"
 #include "platform/platform.h"
 
 namespace orvane::app {

@@ -15,11 +15,11 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
-#include "app/data_dir_rule.h"
+#include "app/fs_text.h"
 #include "app/gui/stock_labels.h"
 #include "app/gui/theme.h"
 #include "app/gui/wx_text.h"
-#include "app/fs_text.h"
+#include "app/paths.h"
 #include "app/service/app_data_dir.h"
 #include "platform/platform.h"
 #include "player/command_table.h"
@@ -70,7 +70,8 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
     // The start-up update check, silent, on its own task.
     std::thread([post = poster()] { RunUpdateCheck(post, true); }).detach();
     last_notice_file =
-        orvane::join_path(orvane::app::get_app_data_dir(), "last_notice.txt", orvane::native_path_style());
+        orvane::join_path(orvane::app::get_app_data_dir(), orvane::NOTICE_FILE_NAME,
+                          orvane::native_path_style());
     StartNoticeScanner();
 
     // The refresh timer runs only while something plays or opens: the

@@ -9,10 +9,10 @@
 #include <wx/dcclient.h>
 #include <wx/panel.h>
 
-#include "app/data_dir_rule.h"
 #include "app/diagnostics.h"
 #include "app/fs_text.h"
 #include "app/path_style.h"
+#include "app/paths.h"
 #include "online/service/installer_download.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"

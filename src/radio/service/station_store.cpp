@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/fs_text.h"
+#include "app/paths.h"
 #include "app/service/file_save.h"
 
 namespace orvane::radio {
@@ -41,7 +42,7 @@ std::string local_stamp(std::chrono::system_clock::time_point when) {
 }  // namespace
 
 StationStore::StationStore(const std::string& folder, LineEnd line_end, Clock now)
-    : path_(from_path(to_path(folder) / "radios.json")), line_end_(line_end), now_(std::move(now)) {}
+    : path_(join_path(folder, STATIONS_FILE_NAME, native_path_style())), line_end_(line_end), now_(std::move(now)) {}
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/data_dir_rule.h"
+#include "app/paths.h"
 
 namespace orvane {
 
@@ -6,6 +6,13 @@ std::string join_path(const std::string& base, const std::string& name, PathStyl
     if (base.empty()) return name;
     if (is_path_separator(base.back(), style)) return base + name;
     return base + path_separator(style) + name;
+}
+
+std::string parent_folder(std::string_view path, PathStyle style) {
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (is_path_separator(path[i - 1], style)) return std::string(path.substr(0, i - 1));
+    }
+    return {};
 }
 
 std::string app_data_dir_path(PathStyle style, const std::optional<std::string>& appdata,
