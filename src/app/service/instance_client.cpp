@@ -65,14 +65,11 @@ ForwardOutcome forward_paths(const std::vector<std::string>& args_absolute) {
         // in after the first look cannot get the paths.
         if (ours) ours = listener_is_ours();
         if (ours) conn.send_once(*message);
-#ifndef _WIN32
-        conn.shutdown_send();
-#else
-        // No half-close on Windows: the instance reads once, so it needs no
-        // end of stream, and it names the sender from the system's
-        // connection table, which Wine leaves a half-closed connection out
-        // of (or lists with a wrong port).
-#endif
+        // The instance reads once, so it needs no end of stream; where the
+        // system's connection table stops naming a half-closed sender
+        // (Wine), the sending side stays open so the instance can tell who
+        // we are.
+        if (LoopbackSocket::half_close_keeps_peer_named()) conn.shutdown_send();
         // An instance that refuses us (another user's, or ours when it could
         // not tell who we are) says so, and then we open our own window; any
         // other holder of the port gets nothing and no window opens.

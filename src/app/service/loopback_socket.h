@@ -71,8 +71,16 @@ public:
     static std::vector<bool> wait_readable(const std::vector<const LoopbackSocket*>& sockets,
                                            std::chrono::milliseconds timeout);
 
+    // Whether a sender that half-closes its connection can still be named
+    // by the listener's side (peer_is_same_user); where not, a sender that
+    // wants to be named keeps its sending side open.
+    static bool half_close_keeps_peer_named();
+
 private:
     explicit LoopbackSocket(std::intptr_t handle) : handle_(handle) {}
+    // accept() and accept_waiting(): with `empty_when_none`, nothing
+    // waiting on a non-blocking listener gives an empty socket.
+    LoopbackSocket accept_next(bool empty_when_none);
     void release() noexcept;
 
     std::intptr_t handle_ = -1;
