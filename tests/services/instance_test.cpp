@@ -183,9 +183,10 @@ bool is_listening(std::uint16_t port) {
 // Starts a listener on a port of its own and waits until it listens. The
 // wait only looks: a trial bind could take the port at the moment the
 // listener binds it, and the listener would give up.
-std::uint16_t start_listener(Recorder& rec) {
+std::uint16_t start_listener(Recorder& rec,
+                             std::chrono::milliseconds read_timeout = orvane::app::HANDOFF_READ_TIMEOUT) {
     const std::uint16_t port = unused_port();
-    orvane::app::start_instance_server(rec.post(), rec.sink(), port);
+    orvane::app::start_instance_server(rec.post(), rec.sink(), port, read_timeout);
     orvane::test::wait_until([&] { return is_listening(port); }, 5s, 5ms);
     return port;
 }
@@ -238,10 +239,15 @@ TEST(InstanceListener, ReadsAtMostTheSizeLimitFromOneConnection) {
 
 // Each bad connection gets one diagnostic line (or none) and the listener
 // then still takes a hand-off.
+// The listener's read time-out where a case waits it out: shorter than the
+// program's, long enough for a sender that writes at once.
+constexpr std::chrono::milliseconds SHORT_READ_TIMEOUT = 500ms;
+
 struct BadConnection {
     const char* name;
     std::function<void(std::uint16_t port)> send;
     const char* diagnostic;  // nullptr: none expected
+    std::chrono::milliseconds read_timeout = orvane::app::HANDOFF_READ_TIMEOUT;
 };
 
 void PrintTo(const BadConnection& c, std::ostream* os) { *os << c.name; }
@@ -250,13 +256,13 @@ class InstanceListenerSurvives : public testing::TestWithParam<BadConnection> {}
 
 TEST_P(InstanceListenerSurvives, ABadConnectionAndTakesTheNextHandoff) {
     Recorder rec;
-    const std::uint16_t port = start_listener(rec);
+    const std::uint16_t port = start_listener(rec, GetParam().read_timeout);
 
     GetParam().send(port);
     send_message(port, "/m/despues.mp3");
 
     EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{"/m/despues.mp3"}}));
-    const auto lines = rec.lines(1, GetParam().diagnostic ? orvane::app::HANDOFF_READ_TIMEOUT + 5s : 500ms);
+    const auto lines = rec.lines(1, GetParam().diagnostic ? GetParam().read_timeout + 5s : 500ms);
     if (GetParam().diagnostic) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_THAT(lines[0], StartsWith(PREFIX));
@@ -294,10 +300,10 @@ INSTANTIATE_TEST_SUITE_P(
                       [](std::uint16_t port) {
                           auto silent = std::make_shared<LoopbackSocket>(connect_to(port));
                           std::thread([silent] {
-                              std::this_thread::sleep_for(orvane::app::HANDOFF_READ_TIMEOUT + 2s);
+                              std::this_thread::sleep_for(SHORT_READ_TIMEOUT + 2s);
                           }).detach();
                       },
-                      "a tiempo"}),
+                      "a tiempo", SHORT_READ_TIMEOUT}),
     [](const auto& c) { return std::string(c.param.name); });
 
 // True once the listener has accepted the connection whose own end is
@@ -427,10 +433,10 @@ TEST(InstanceListener, LeavesThePortBindableAfterServingConnections) {
     // A served or refused connection must not linger on the listener's
     // port, or the next run could not bind it once this one has ended.
     Recorder rec;
-    const std::uint16_t port = start_listener(rec);
+    const std::uint16_t port = start_listener(rec, SHORT_READ_TIMEOUT);
     send_message(port, "/m/a.mp3");
     LoopbackSocket silent = connect_to(port);
-    silent.set_read_timeout(orvane::app::HANDOFF_READ_TIMEOUT + 2s);
+    silent.set_read_timeout(SHORT_READ_TIMEOUT + 2s);
     try {
         silent.receive_once(16);  // until the listener has given up on it
     } catch (const orvane::app::ConnectionError&) {
@@ -547,8 +553,8 @@ TEST_F(InstanceForward, NoArgumentsSendNothing) {
 
 TEST_F(InstanceForward, GivesUpOnAHolderThatNeverAnswers) {
     // Nobody accepts: the connection sits in the queue, and the launch still
-    // comes to its end.
-    orvane::app::forward_paths({"/m/a.mp3"});
+    // comes to its end once its wait is over.
+    orvane::app::forward_paths({"/m/a.mp3"}, 300ms);
     EXPECT_TRUE(connection_waiting(0ms));
 }
 

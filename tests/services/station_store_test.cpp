@@ -103,30 +103,35 @@ TEST_F(StationStoreTest, KeepsTheFileModeAndWritesThroughALink) {
 
 struct UnreadableCase {
     const char* what;
-    std::string bytes;
+    std::string text;
     StationFileState state = StationFileState::unreadable;
     std::vector<Station> shown = {};
+    // That many spaces instead of `text`: made when the case runs, not in
+    // every process that only lists the cases.
+    std::size_t spaces = 0;
+    std::string bytes() const { return spaces ? std::string(spaces, ' ') : text; }
 };
 
 class StationStoreUnreadable : public StationStoreTest,
                                public testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(StationStoreUnreadable, OpensEmptyAndIsMovedAsideUnchangedBeforeTheFirstSave) {
-    write_file(folder.file(), GetParam().bytes);
+    const std::string bytes = GetParam().bytes();
+    write_file(folder.file(), bytes);
     auto s = store();
     const auto loaded = s.load();
     EXPECT_EQ(loaded.state, GetParam().state);
     std::vector<Station> shown;
     for (const auto& r : loaded.records) shown.push_back(r.station);
     EXPECT_EQ(shown, GetParam().shown);
-    EXPECT_EQ(read_file(folder.file()), GetParam().bytes) << "loading changes nothing";
+    EXPECT_EQ(read_file(folder.file()), bytes) << "loading changes nothing";
 
     s.save(fresh({{"a", "b"}}));
     s.save(fresh({{"a", "b"}, {"c", "d"}}));
 
     const std::string aside = "radios.json.copia-20261220-184500";
     EXPECT_EQ(folder.names(), (std::set<std::string>{"radios.json", aside}));
-    EXPECT_EQ(read_file(folder.path() / aside), GetParam().bytes);
+    EXPECT_EQ(read_file(folder.path() / aside), bytes);
     ASSERT_TRUE(s.set_aside_path().has_value());
     EXPECT_EQ(*s.set_aside_path(), (folder.path() / aside).string());
     EXPECT_EQ(store().load().records.size(), 2u);
@@ -139,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UnreadableCase{"byte_order_mark", "\xEF\xBB\xBF[]"},
                     UnreadableCase{"not_utf8", "[{\"name\": \"Canci\xF3n\", \"url\": \"b\"}]"},
                     UnreadableCase{"not_an_array", "{\"name\": \"a\", \"url\": \"b\"}"},
-                    UnreadableCase{"larger_than_any_list", std::string(max_station_file_bytes + 1, ' ')},
+                    UnreadableCase{"larger_than_any_list", "", StationFileState::unreadable, {},
+                                   max_station_file_bytes + 1},
                     UnreadableCase{"one_record_without_url",
                                    "[{\"name\":\"Uno\",\"url\":\"http://1\"},{\"name\":\"Dos\",\"url\":\"http://2\"},"
                                    "{\"name\":\"SinURL\"}]",

@@ -20,9 +20,9 @@ bool listener_is_ours() {
 
 // Reads until the instance closes (it answers only a refusal) or the wait
 // runs out; true when it said it refused us.
-bool refused_by_instance(LoopbackSocket& conn) {
+bool refused_by_instance(LoopbackSocket& conn, std::chrono::milliseconds wait) {
     std::string reply;
-    const auto deadline = std::chrono::steady_clock::now() + FORWARD_WAIT;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     try {
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -52,7 +52,8 @@ bool another_instance_running() {
     }
 }
 
-ForwardOutcome forward_paths(const std::vector<std::string>& args_absolute) {
+ForwardOutcome forward_paths(const std::vector<std::string>& args_absolute,
+                             std::chrono::milliseconds wait) {
     bool ours = listener_is_ours();
     if (ours && args_absolute.empty()) return ForwardOutcome::Done;
     const auto message = build_handoff_message(args_absolute);
@@ -73,7 +74,7 @@ ForwardOutcome forward_paths(const std::vector<std::string>& args_absolute) {
         // An instance that refuses us (another user's, or ours when it could
         // not tell who we are) says so, and then we open our own window; any
         // other holder of the port gets nothing and no window opens.
-        if (refused_by_instance(conn)) return ForwardOutcome::Refused;
+        if (refused_by_instance(conn, wait)) return ForwardOutcome::Refused;
     } catch (const platform::SystemError&) {
         // The instance went, reset us or never answered: the launch ends
         // the same way whatever happened.

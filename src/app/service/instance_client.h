@@ -32,7 +32,9 @@ enum class ForwardOutcome {
 // hand-off message in one write, and waits for it to close. The paths are
 // sent only to a listener of this process's own user; to any other the
 // launch sends nothing and only listens for a refusal. Nothing is sent when
-// the list is empty. Every failure is ignored and counts as Done.
-ForwardOutcome forward_paths(const std::vector<std::string>& args_absolute);
+// the list is empty. The connection is held at most `wait` (see
+// FORWARD_WAIT). Every failure is ignored and counts as Done.
+ForwardOutcome forward_paths(const std::vector<std::string>& args_absolute,
+                             std::chrono::milliseconds wait = FORWARD_WAIT);
 
 }  // namespace orvane::app

@@ -35,8 +35,9 @@ struct Connection {
 // is read as soon as its bytes arrive.
 class Listener {
 public:
-    Listener(const HandoffPost& post, const DiagnosticSink& diagnostic)
-        : post_(post), diagnostic_(diagnostic) {}
+    Listener(const HandoffPost& post, const DiagnosticSink& diagnostic,
+             std::chrono::milliseconds read_timeout)
+        : post_(post), diagnostic_(diagnostic), read_timeout_(read_timeout) {}
 
     // Returns only by throwing: a failure of the listening socket.
     [[noreturn]] void run(std::uint16_t port) {
@@ -101,7 +102,7 @@ private:
             }
             if (!c.socket) return;
             name_sender(c);
-            c.deadline = Clock::now() + HANDOFF_READ_TIMEOUT;
+            c.deadline = Clock::now() + read_timeout_;
             if (open_.size() >= MAX_OPEN_HANDOFF_CONNECTIONS) {
                 // The oldest has had the longest to speak; a flood of
                 // silent connections must not shut out the next launch.
@@ -177,12 +178,14 @@ private:
 
     const HandoffPost& post_;
     const DiagnosticSink& diagnostic_;
+    const std::chrono::milliseconds read_timeout_;
     std::vector<Connection> open_;  // in the order they were accepted
 };
 
-void server_thread(const HandoffPost& post, const DiagnosticSink& diagnostic, std::uint16_t port) {
+void server_thread(const HandoffPost& post, const DiagnosticSink& diagnostic, std::uint16_t port,
+                   std::chrono::milliseconds read_timeout) {
     try {
-        Listener(post, diagnostic).run(port);
+        Listener(post, diagnostic, read_timeout).run(port);
     } catch (const std::exception& e) {
         diagnostic(std::string("Error en el servidor de instancia: ") + e.what());
     }
@@ -190,11 +193,12 @@ void server_thread(const HandoffPost& post, const DiagnosticSink& diagnostic, st
 
 }  // namespace
 
-void start_instance_server(HandoffPost post, DiagnosticSink diagnostic, std::uint16_t port) {
+void start_instance_server(HandoffPost post, DiagnosticSink diagnostic, std::uint16_t port,
+                           std::chrono::milliseconds read_timeout) {
     if (!diagnostic) diagnostic = orvane::diagnostic;
     try {
-        std::thread([post = std::move(post), diagnostic, port] {
-            server_thread(post, diagnostic, port);
+        std::thread([post = std::move(post), diagnostic, port, read_timeout] {
+            server_thread(post, diagnostic, port, read_timeout);
         }).detach();
     } catch (const std::system_error& e) {
         diagnostic(std::string("Error en el servidor de instancia: ") + e.what());

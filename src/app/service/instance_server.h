@@ -28,7 +28,7 @@ inline constexpr std::size_t MAX_OPEN_HANDOFF_CONNECTIONS = 256;
 
 // Starts the listener on a detached thread and returns at once. It binds
 // 127.0.0.1:port and serves its connections side by side, each read once, at
-// most HANDOFF_MAX_BYTES, within HANDOFF_READ_TIMEOUT. Each sender's owner is
+// most HANDOFF_MAX_BYTES, within `read_timeout`. Each sender's owner is
 // looked up as soon as its connection is accepted: a sender of another user,
 // or one that cannot be named and sends something, is refused and answered
 // with HANDOFF_REFUSED_REPLY. A failure of one connection ends that
@@ -36,6 +36,7 @@ inline constexpr std::size_t MAX_OPEN_HANDOFF_CONNECTIONS = 256;
 // listener goes on; a failure of the listening socket (bind, listen, accept)
 // writes the same line and ends the listener for good.
 void start_instance_server(HandoffPost post, DiagnosticSink diagnostic = orvane::diagnostic,
-                           std::uint16_t port = INSTANCE_PORT);
+                           std::uint16_t port = INSTANCE_PORT,
+                           std::chrono::milliseconds read_timeout = HANDOFF_READ_TIMEOUT);
 
 }  // namespace orvane::app
