@@ -21,6 +21,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -33,6 +34,7 @@
 #endif
 
 #include "gui/support/gui_test.h"
+#include "player/command_table.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 
@@ -42,8 +44,7 @@ namespace {
 
 // What the X server shows under `w`, as a user sees it. (A wxScreenDC blit
 // can hand back an old copy of the screen under GTK 3.)
-wxImage screen_pixels(wxWindow* w) {
-    const wxRect area = w->GetScreenRect();
+wxImage screen_pixels(const wxRect& area) {
 #ifdef __WXGTK__
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y,
                                                  area.width, area.height);
@@ -69,6 +70,7 @@ wxImage screen_pixels(wxWindow* w) {
     return shot.ConvertToImage();
 #endif
 }
+wxImage screen_pixels(wxWindow* w) { return screen_pixels(w->GetScreenRect()); }
 
 struct Rgb {
     int r, g, b;
@@ -434,5 +436,99 @@ TEST_F(DefaultWindow, TheDarkPaletteIsDrawn) {
         return ink.count > 30;
     })) << "playlist: " << ink.count << " grey text pixels";
 }
+
+#ifdef __WXGTK__
+// Where a menu entry stands on the screen while its menu is open; empty
+// while it is not shown.
+wxRect entry_on_screen(wxMenuItem* item) {
+    GtkWidget* row = item->GetMenuItem();
+    if (!gtk_widget_get_mapped(row)) return {};
+    GtkAllocation a;
+    gtk_widget_get_allocation(row, &a);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(row), &x, &y);
+    return {x + a.x, y + a.y, a.width, a.height};
+}
+
+// The runs of columns with ink, where runs closer than `gap` columns count
+// as one (the blanks between words are narrower).
+std::vector<std::pair<int, int>> ink_runs(const wxImage& img, const PixelTest& is_ink, int gap) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < img.GetWidth(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < img.GetHeight() && !ink; ++y) {
+            ink = is_ink({img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)});
+        }
+        if (!ink) continue;
+        if (!runs.empty() && x - runs.back().second <= gap) {
+            runs.back().second = x;
+        } else {
+            runs.emplace_back(x, x);
+        }
+    }
+    return runs;
+}
+
+// Each menu, opened from the keyboard by its mnemonic as a user does, shows
+// every entry's label and, beside exactly the entries with a shortcut, the
+// shortcut at the row's right end (GTK's accelerator column); Exit shows
+// none although GTK has a stock one for it.
+TEST_F(DefaultWindow, MenusShowEachLabelWithItsShortcutBeside) {
+    if (ran_in_own_process()) return;
+    open();
+    frame->Raise();
+    ASSERT_TRUE(run_until([&] { return frame->IsActive(); }));
+    namespace table = orvane::player;
+    for (std::size_t m = 0; m < table::MENUS.size(); ++m) {
+        const std::string_view title = table::menu_title(table::MENUS[m]);
+        const char mnemonic = static_cast<char>(std::tolower(title[title.find('&') + 1]));
+        wxMenu* menu = frame->GetMenuBar()->GetMenu(m);
+        wxMenuItem* first = menu->GetMenuItems().GetFirst()->GetData();
+        wxUIActionSimulator sim;
+        ASSERT_TRUE(sim.Char(mnemonic, wxMOD_ALT));
+        ASSERT_TRUE(run_until([&] { return !entry_on_screen(first).IsEmpty(); }, 5s))
+            << "menu " << title << " did not open";
+        run_for(300ms);
+        // What the user is to see, entry by entry: the table's rows of this
+        // menu in their order.
+        std::vector<const table::CommandInfo*> rows;
+        for (const table::CommandInfo& info : table::COMMANDS) {
+            if (info.menu == table::MENUS[m]) rows.push_back(&info);
+        }
+        std::size_t next_row = 0;
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSeparator()) continue;
+            ASSERT_LT(next_row, rows.size());
+            const table::CommandInfo& row = *rows[next_row++];
+            const std::string label(row.menu_label);
+            const bool has_shortcut = row.shortcut.key != 0;
+            const wxRect area = entry_on_screen(item);
+            const wxImage shot = screen_pixels(area);
+            ASSERT_TRUE(shot.IsOk()) << label;
+            // The menu's frame may run along the first and last rows' edges.
+            const wxImage img = shot.GetSubImage(wxRect(2, 2, area.width - 4, area.height - 4));
+            // Ink: whatever stands out from the row's own background,
+            // highlighted or not.
+            const int middle = img.GetHeight() / 2;
+            const Rgb ground{img.GetRed(0, middle), img.GetGreen(0, middle), img.GetBlue(0, middle)};
+            const auto runs = ink_runs(img, [&](Rgb p) {
+                return std::abs(p.r - ground.r) + std::abs(p.g - ground.g) + std::abs(p.b - ground.b) > 120;
+            }, 12);
+            const int label_width = frame->GetTextExtent(wxString::FromUTF8(label)).x;
+            std::string seen;
+            for (const auto& [from, to] : runs) seen += " " + std::to_string(from) + "-" + std::to_string(to);
+            ASSERT_EQ(runs.size(), has_shortcut ? 2u : 1u) << label << ": ink at" << seen;
+            EXPECT_NEAR(runs[0].second - runs[0].first + 1, label_width, 4) << label << ": ink at" << seen;
+            if (has_shortcut) {
+                EXPECT_GE(runs[1].second, img.GetWidth() - 20) << label << ": ink at" << seen;
+            }
+        }
+        EXPECT_EQ(next_row, rows.size());
+        ASSERT_TRUE(sim.Char(WXK_ESCAPE));
+        ASSERT_TRUE(run_until([&] { return entry_on_screen(first).IsEmpty(); }, 5s));
+        run_for(200ms);
+    }
+}
+#endif
 
 }  // namespace
