@@ -1,19 +1,18 @@
-// The main window with the real engine: construction, layout, intake and
-// play_index, and video drawn into the panel.
+// The main window: construction, layout, intake and play_index, against the
+// scripted engine (video drawn by the real one is in
+// engine_playback_test.cpp).
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
 #include "gui/support/gui_test.h"
+#include "gui/support/scripted_engine.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 
@@ -34,7 +33,7 @@ struct FrameGuard {
 };
 
 TEST(MainWindow, FreshWindowState) {
-    FrameGuard f(new MediaPlayerFrame());
+    FrameGuard f(new MediaPlayerFrame({}, scripted_engine()));
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player");
     EXPECT_EQ(f->GetSize(), wxSize(1100, 750));
     EXPECT_EQ(f->get_playlist()->count(), 0);
@@ -55,7 +54,7 @@ TEST(MainWindow, FreshWindowState) {
 }
 
 TEST(MainWindow, LayoutGivesExtraSpaceToTheVideoArea) {
-    FrameGuard f(new MediaPlayerFrame());
+    FrameGuard f(new MediaPlayerFrame({}, scripted_engine()));
     f->Show();
     run_for(200ms);
     wxWindow* bar = f->get_timeslider()->GetParent();
@@ -92,10 +91,9 @@ TEST(MainWindow, LayoutGivesExtraSpaceToTheVideoArea) {
 }
 
 TEST(MainWindow, PlayIndexSetsTitleSelectionAndIndexAndIgnoresOutOfRange) {
-    FrameGuard f(new MediaPlayerFrame());
+    ScriptedEngine* engine = nullptr;
+    FrameGuard f(new MediaPlayerFrame({}, scripted_engine(&engine)));
     f->add_to_playlist(media("tone1.wav"));
-    // Long enough to be seen playing: without a sound device the engine
-    // runs through a short WAV file within milliseconds.
     f->add_to_playlist(media("long.mp3"));
     f->play_index(1);
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player - long.mp3");
@@ -107,11 +105,13 @@ TEST(MainWindow, PlayIndexSetsTitleSelectionAndIndexAndIgnoresOutOfRange) {
         EXPECT_EQ(f->get_current_index(), 1);
         EXPECT_EQ(f->get_playlist()->selected_row(), 1);
     }
-    EXPECT_TRUE(run_until([&] { return f->get_player().is_playing(); }));
+    // The entry was handed to the engine and started, once.
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_window", "set_location " + media("long.mp3"),
+                                                         "play"}));
 }
 
 TEST(MainWindow, PlayManualUrlAppendsOneRowEvenForListsAndEmptyText) {
-    FrameGuard f(new MediaPlayerFrame());
+    FrameGuard f(new MediaPlayerFrame({}, scripted_engine()));
     f->PlayManualURL("http://127.0.0.1:9/lista.m3u");
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player - lista.m3u");
     f->PlayManualURL("");
@@ -132,8 +132,10 @@ TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
     for (const char* n : {"b.mp3", "A.mp3", "Sub/c.mp3", "notes.txt"}) std::ofstream(folder / n) << "x";
     std::ofstream(dir.path() / "l.m3u") << "#EXTM3U\nuno.mp3\nhttp://127.0.0.1:9/live\n";
     const std::string a = media("tone1.wav");
+    ScriptedEngine* engine = nullptr;
     FrameGuard f(new MediaPlayerFrame({a, dir.str() + "/missing.mp3", folder.string(),
-                                       dir.str() + "/l.m3u"}));
+                                       dir.str() + "/l.m3u"},
+                                      scripted_engine(&engine)));
     f->LoadCommandLine();
     const std::string m = folder.string();
     EXPECT_EQ(playlist_rows(*f->get_playlist()),
@@ -141,10 +143,11 @@ TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
                                         dir.str() + "/uno.mp3", "http://127.0.0.1:9/live"}));
     EXPECT_EQ(f->get_current_index(), 0);
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player - tone1.wav");
+    EXPECT_EQ(engine->location(), a);
 }
 
 TEST(MainWindow, UnreadableListWritesTheDiagnosticLine) {
-    FrameGuard f(new MediaPlayerFrame());
+    FrameGuard f(new MediaPlayerFrame({}, scripted_engine()));
     testing::internal::CaptureStdout();
     f->add_to_playlist("/nonexistent/folder/x.m3u");
     const std::string out = testing::internal::GetCapturedStdout();
@@ -156,36 +159,6 @@ TEST(MainWindow, UnreadableListWritesTheDiagnosticLine) {
     }
     EXPECT_EQ(list_lines, 1) << out;
     EXPECT_EQ(f->get_playlist()->count(), 0);
-}
-
-// A real video drawn by the engine into the panel: the panel's pixels on
-// screen stop being plain black.
-TEST(MainWindow, VideoDrawsIntoThePanel) {
-    FrameGuard f(new MediaPlayerFrame({media("video.mp4")}));
-    f->Show();
-    f->LoadCommandLine();
-    ASSERT_TRUE(run_until([&] { return f->get_player().is_playing() && f->get_player().time() > 500ms; }, 20s));
-    const wxRect area = f->get_video_panel()->GetScreenRect();
-    bool colourful = false;
-    run_until(
-        [&] {
-            wxScreenDC screen;
-            wxBitmap shot(area.width, area.height);
-            wxMemoryDC mem(shot);
-            mem.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-            mem.SelectObject(wxNullBitmap);
-            const wxImage img = shot.ConvertToImage();
-            int bright = 0;
-            for (int y = 0; y < img.GetHeight(); y += 8) {
-                for (int x = 0; x < img.GetWidth(); x += 8) {
-                    if (img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) > 150) ++bright;
-                }
-            }
-            colourful = bright > 100;
-            return colourful;
-        },
-        10s);
-    EXPECT_TRUE(colourful) << "no video pixels in the panel";
 }
 
 }  // namespace

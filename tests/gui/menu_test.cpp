@@ -62,7 +62,7 @@ wxArrayString pick(wxFileDialog& dialog, const std::string& file) {
     return paths;
 }
 
-class Menus : public FrameFixture {
+class Menus : public ScriptedFrameFixture {
 protected:
     wxMenuItem* entry(const std::string& label) {
         for (wxMenu* menu : {frame->GetMenuBar()->GetMenu(0), frame->GetMenuBar()->GetMenu(1)}) {
@@ -277,9 +277,10 @@ TEST_F(Menus, OpenUrlPlaysTheTextAsItWasTyped) {
 TEST_F(Menus, StopAssociateAndExit) {
     frame->add_to_playlist(media("long.mp3"));
     frame->play_index(0);
-    ASSERT_TRUE(run_until([&] { return frame->get_player().state() == orvane::player::EngineState::playing; }));
+    ASSERT_EQ(engine->state(), orvane::player::EngineState::playing);
     choose("Detener reproducción");
-    EXPECT_EQ(frame->get_player().state(), orvane::player::EngineState::stopped);
+    EXPECT_EQ(engine->state(), orvane::player::EngineState::stopped);
+    EXPECT_EQ(engine->count("stop"), 1);
 
     wxTEST_DIALOG(choose("Asociar archivos (Windows)"),
                   Answer<wxMessageDialog>([](wxMessageDialog& d) {

@@ -1,8 +1,7 @@
-// The transport and the refresh timer against the real engine playing
-// generated media, in a real window under Xvfb.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+// The transport, the keys that drive it and the refresh timer, in a real
+// window under Xvfb, against the scripted engine: each test says what the
+// media do and reads what the window asked of the engine. What only the
+// real engine shows is in engine_playback_test.cpp.
 #include <set>
 #include <string>
 #include <vector>
@@ -10,68 +9,70 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
-#include <wx/panel.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
-
-#include <X11/Xlib.h>
-#include <unistd.h>
-#include <X11/Xutil.h>
-#include <gdk/gdkx.h>
 
 #include "gui/support/gui_test.h"
 #include "gui/support/main_frame_fixture.h"
 #include "gui/support/scripted_engine.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
-#include "support/test_server.h"
 
 namespace {
 
 using namespace orvane::test;
+using State = orvane::player::EngineState;
 
-class Transport : public FrameFixture {
+const std::vector<std::string> TONES = {"/m/tone1.wav", "/m/tone2.wav", "/m/tone3.wav"};
+
+class Transport : public ScriptedFrameFixture {
 protected:
     void add_tones() {
-        for (const char* name : {"tone1.wav", "tone2.wav", "tone3.wav"}) {
-            frame->add_to_playlist(media(name));
-        }
+        for (const auto& location : TONES) frame->add_to_playlist(location);
     }
 
-    // Runs the loop until `done`, noting each entry started on the way.
-    bool record_until(std::vector<long>& started, const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = 20s) {
-        return run_until(
-            [&] {
-                const long now = frame->get_current_index();
-                if (started.empty() || started.back() != now) started.push_back(now);
-                return done();
-            },
-            timeout);
+    // The media now playing ends; returns once the window has acted on it.
+    void finish() {
+        engine->finish();
+        settle();
     }
 
-    orvane::player::EngineState state() { return frame->get_player().state(); }
+    // The user moves a slider to `value`.
+    static void move(wxSlider* slider, int value) {
+        slider->SetValue(value);
+        wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+        moved.SetEventObject(slider);
+        moved.SetInt(value);
+        slider->ProcessWindowEvent(moved);
+    }
 };
 
-TEST_F(Transport, ListPlaysThroughAndStopsOnTheLastWithoutRepeat) {
+TEST_F(Transport, ListPlaysThroughAndStopsOnceOnTheLastWithoutRepeat) {
     add_tones();
     // No media set yet: Play starts the first entry.
     click(button("Reproducir"));
     ASSERT_EQ(frame->get_current_index(), 0);
     EXPECT_EQ(title(), "Orvane Media Player - tone1.wav");
+    EXPECT_EQ(engine->location(), TONES[0]);
 
-    std::vector<long> started;
-    ASSERT_TRUE(record_until(started, [&] {
-        return frame->get_current_index() == 2 && state() == orvane::player::EngineState::stopped;
-    })) << "state " << state();
-    EXPECT_EQ(started, (std::vector<long>{0, 1, 2}));
+    finish();
+    EXPECT_EQ(frame->get_current_index(), 1);
+    EXPECT_EQ(engine->location(), TONES[1]);
+    finish();
+    EXPECT_EQ(frame->get_current_index(), 2);
     EXPECT_EQ(title(), "Orvane Media Player - tone3.wav");
+    engine->clear_calls();
+    finish();
+    EXPECT_EQ(engine->calls(), std::vector<std::string>{"stop"});
+    EXPECT_EQ(engine->state(), State::stopped);
 
-    // The end is acted on once: later ticks start nothing.
+    // The end is acted on once: the stop's own word and later ticks start
+    // nothing.
     run_for(1200ms);
     EXPECT_EQ(frame->get_current_index(), 2);
-    EXPECT_EQ(state(), orvane::player::EngineState::stopped);
+    EXPECT_EQ(engine->calls(), std::vector<std::string>{"stop"});
+    EXPECT_FALSE(frame->is_timer_running());
 }
 
 TEST_F(Transport, RepeatWrapsToTheFirstEntryAndLabelsTheNextPress) {
@@ -82,75 +83,100 @@ TEST_F(Transport, RepeatWrapsToTheFirstEntryAndLabelsTheNextPress) {
     EXPECT_EQ(repeat->GetLabel().utf8_string(), "Desactivar Repetición");
 
     frame->play_index(1);
-    std::vector<long> started;
-    ASSERT_TRUE(record_until(started, [&] { return started.size() >= 4; }));
+    std::vector<long> started{frame->get_current_index()};
+    for (int i = 0; i < 3; ++i) {
+        finish();
+        started.push_back(frame->get_current_index());
+    }
     EXPECT_EQ(started, (std::vector<long>{1, 2, 0, 1}));
+    EXPECT_EQ(engine->count("stop"), 0);
 
     click(repeat);
     EXPECT_FALSE(frame->get_is_repeat());
     EXPECT_EQ(repeat->GetLabel().utf8_string(), "Activar Repetición");
 }
 
-TEST_F(Transport, TaggedFileShowsArtistAndTitle) {
-    frame->add_to_playlist(media("tagged.mp3"));
-    // Repeat keeps the short file coming back until a tick sees it playing.
-    click(button("Activar Repetición"));
-    click(button("Reproducir"));
-    EXPECT_TRUE(run_until(
-        [&] { return title() == "Orvane Media Player - Orquesta Local - Prueba de Tono"; }))
-        << title();
+// An end reported by the engine is acted on as it comes: a run of entries
+// that end at once is walked at the engine's pace, not one per tick.
+TEST_F(Transport, EntriesThatEndAtOnceAdvanceOnTheEnginesWordNotOnTicks) {
+    const int files = 24;
+    for (int i = 0; i < files; ++i) {
+        const std::string location = "/m/roto" + std::to_string(i) + ".mp3";
+        ScriptedEngine::Media broken;
+        broken.ends_at_once = true;
+        engine->script(location, broken);
+        frame->add_to_playlist(location);
+    }
+    int ticks = 0;
+    frame->Bind(wxEVT_TIMER, [&](wxTimerEvent& e) {
+        ++ticks;
+        e.Skip();
+    });
+    frame->play_index(0);
+    ASSERT_TRUE(run_until([&] { return engine->state() == State::stopped; }))
+        << "stuck at " << frame->get_current_index();
+    EXPECT_EQ(frame->get_current_index(), files - 1);
+    EXPECT_EQ(engine->count("play"), files);
+    EXPECT_EQ(engine->count("stop"), 1);
+    EXPECT_LT(ticks, files / 2) << "advanced by the ticks";
 }
 
-TEST_F(Transport, IcyStreamTitleBecomesTheTitleAndFollowsItsChanges) {
-    TestServer server(TestServer::Mode::plain);
-    Route radio;
-    radio.icy_file = media("long.mp3");
-    radio.icy_title = "Tema Uno";
-    radio.icy_metaint = 4096;
-    // Paced like a live station, so the engine reads each change as it comes
-    // instead of having buffered far ahead.
-    radio.icy_rate = 8000;
-    server.set_route("/radio", radio);
+TEST_F(Transport, MetadataBecomesTheTitleAndFollowsItsChanges) {
+    ScriptedEngine::Media tagged;
+    tagged.meta = {"", "Prueba de Tono", "Orquesta Local"};
+    engine->script("/m/tagged.mp3", tagged);
+    frame->add_to_playlist("/m/tagged.mp3");
+    frame->play_index(0);
+    // The file name first, the tags once a tick has read them.
+    EXPECT_EQ(title(), "Orvane Media Player - tagged.mp3");
+    EXPECT_TRUE(run_until([&] { return title() == "Orvane Media Player - Orquesta Local - Prueba de Tono"; }))
+        << title();
 
-    frame->PlayManualURL(server.url("/radio"));
+    // A stream's now-playing text goes with its name in brackets.
+    engine->change_meta({"Tema Dos", "Radio Prueba", ""});
+    EXPECT_TRUE(run_until([&] { return title() == "Orvane Media Player - [Radio Prueba] Tema Dos"; }))
+        << title();
+    // Nothing to show leaves the title as it is.
+    engine->change_meta({"", "", "Solo Artista"});
+    settle();
+    run_for(1100ms);
+    EXPECT_EQ(title(), "Orvane Media Player - [Radio Prueba] Tema Dos");
+    EXPECT_EQ(frame->get_current_meta_title(), "[Radio Prueba] Tema Dos");
+
+    // A new entry starts from its file name again.
+    frame->PlayManualURL("http://127.0.0.1:9/radio");
     EXPECT_EQ(title(), "Orvane Media Player - radio");
-    ASSERT_TRUE(run_until([&] { return title().find("Tema Uno") != std::string::npos; }))
-        << title();
-    // The stream's name is its title, the StreamTitle its now-playing text.
-    EXPECT_EQ(title(), "Orvane Media Player - [Orvane Test Radio] Tema Uno");
-
-    radio.icy_title = "Tema Dos";
-    server.set_route("/radio", radio);
-    EXPECT_TRUE(run_until(
-        [&] { return title() == "Orvane Media Player - [Orvane Test Radio] Tema Dos"; }))
-        << title();
-    frame->OnStop();
+    EXPECT_EQ(frame->get_current_meta_title(), "");
 }
 
 TEST_F(Transport, PlayResumesOrRestartsTheMediaTheEngineHolds) {
     // Nothing set and nothing listed: Play does nothing.
     click(button("Reproducir"));
     EXPECT_EQ(frame->get_current_index(), -1);
-    EXPECT_FALSE(frame->get_player().has_media());
+    EXPECT_FALSE(engine->has_media());
+    EXPECT_EQ(engine->count("play"), 0);
     EXPECT_EQ(title(), "Orvane Media Player");
 
-    frame->add_to_playlist(media("long.mp3"));
+    frame->add_to_playlist("/m/long.mp3");
+    engine->clear_calls();
     EXPECT_FALSE(key(' ', true));  // not playing: Play, which starts entry 0
-    ASSERT_TRUE(run_until([&] { return state() == orvane::player::EngineState::playing; }));
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location /m/long.mp3", "play"}));
     EXPECT_EQ(frame->get_current_index(), 0);
 
     EXPECT_FALSE(key(' ', true));  // playing: Pause
-    ASSERT_TRUE(run_until([&] { return state() == orvane::player::EngineState::paused; }));
+    EXPECT_EQ(engine->state(), State::paused);
     click(button("Pausar"));  // a second pause resumes
-    ASSERT_TRUE(run_until([&] { return state() == orvane::player::EngineState::playing; }));
+    EXPECT_EQ(engine->state(), State::playing);
 
     click(button("Detener"));
-    ASSERT_EQ(state(), orvane::player::EngineState::stopped);
-    // The test is on the player's media, not on the list.
+    ASSERT_EQ(engine->state(), State::stopped);
+    // The test is on the player's media, not on the list: the same media
+    // plays again, with no new one made.
     frame->get_playlist()->clear();
+    engine->clear_calls();
     click(button("Reproducir"));
-    EXPECT_TRUE(run_until([&] { return state() == orvane::player::EngineState::playing; })) << state();
-    frame->OnStop();
+    EXPECT_EQ(engine->calls(), std::vector<std::string>{"play"});
+    EXPECT_EQ(engine->state(), State::playing);
 }
 
 TEST_F(Transport, PositionSliderFollowsPlaybackWithoutSeekingAndSeeksWhenMoved) {
@@ -160,144 +186,61 @@ TEST_F(Transport, PositionSliderFollowsPlaybackWithoutSeekingAndSeeksWhenMoved) 
         ++slider_events;
         e.Skip();
     });
-    frame->add_to_playlist(media("long.mp3"));
+    ScriptedEngine::Media ten_seconds;
+    ten_seconds.length = 10000ms;
+    engine->script("/m/long.mp3", ten_seconds);
+    frame->add_to_playlist("/m/long.mp3");
     frame->play_index(0);
-    ASSERT_TRUE(run_until([&] { return timeslider->GetValue() > 0; }));
+    engine->advance_to(2499ms);
+    // Truncated toward zero.
+    ASSERT_TRUE(run_until([&] { return timeslider->GetValue() == 249; })) << timeslider->GetValue();
     EXPECT_EQ(slider_events, 0) << "the timer's moves must not count as the user's";
+    EXPECT_EQ(engine->count("set_position 0.249"), 0);
 
-    // The user drags to the middle.
-    timeslider->SetValue(500);
-    wxCommandEvent moved(wxEVT_SLIDER, timeslider->GetId());
-    moved.SetEventObject(timeslider);
-    moved.SetInt(500);
-    timeslider->ProcessWindowEvent(moved);
-    EXPECT_EQ(slider_events, 1);
-    ASSERT_TRUE(run_until([&] { return frame->get_player().position() >= 0.5f; }))
-        << frame->get_player().position();
-    EXPECT_TRUE(run_until([&] { return timeslider->GetValue() >= 500; }));
+    // The user drags to the middle: every move seeks.
+    move(timeslider, 400);
+    move(timeslider, 500);
+    EXPECT_EQ(slider_events, 2);
+    EXPECT_EQ(engine->count("set_position 0.400"), 1);
+    EXPECT_EQ(engine->count("set_position 0.500"), 1);
 
     // Ctrl+Right and Ctrl+Left move five seconds; back stops at the start.
-    const auto before = frame->get_player().time();
+    engine->advance_to(6000ms);
     EXPECT_FALSE(key(WXK_RIGHT, true));
-    ASSERT_TRUE(run_until([&] { return frame->get_player().time() >= before + 4500ms; }))
-        << before.count() << " -> " << frame->get_player().time().count();
-    frame->get_player().set_time(2000ms);
-    ASSERT_TRUE(run_until([&] { return frame->get_player().time() < 4000ms; }));
+    EXPECT_EQ(engine->count("set_time 11000"), 1);
+    engine->advance_to(3000ms);
     EXPECT_FALSE(key(WXK_LEFT, true));
-    EXPECT_TRUE(run_until([&] { return frame->get_player().time() < 1000ms; }))
-        << frame->get_player().time().count();
-    frame->OnStop();
+    EXPECT_EQ(engine->count("set_time 0"), 1);
+
+    // Paused, the slider stays where playback left it.
+    frame->OnPause();
+    settle();
+    engine->advance_to(9000ms);
+    run_for(1100ms);
+    EXPECT_LT(timeslider->GetValue(), 900);
 }
 
 TEST_F(Transport, RefreshTimerRunsOnlyWhilePlaybackHasSomethingToFollow) {
     // Nothing loaded: no ticks at all.
     EXPECT_FALSE(frame->is_timer_running());
-    frame->add_to_playlist(media("long.mp3"));
+    frame->add_to_playlist("/m/long.mp3");
     frame->play_index(0);
-    ASSERT_TRUE(run_until([&] { return state() == orvane::player::EngineState::playing && frame->is_timer_running(); }));
+    settle();
+    ASSERT_TRUE(frame->is_timer_running());
 
     frame->OnPause();
-    EXPECT_TRUE(run_until([&] { return !frame->is_timer_running(); })) << state();
+    EXPECT_TRUE(run_until([&] { return !frame->is_timer_running(); }));
     // Resumed by the engine's own toggle: its word that it plays again
     // brings the ticks back, and the slider follows again.
     wxSlider* timeslider = slider(1000);
     const int paused_at = timeslider->GetValue();
     frame->OnPause();
-    ASSERT_TRUE(run_until([&] { return frame->is_timer_running(); })) << state();
+    ASSERT_TRUE(run_until([&] { return frame->is_timer_running(); }));
+    engine->advance_to(30000ms);
     EXPECT_TRUE(run_until([&] { return timeslider->GetValue() > paused_at; }));
 
     frame->OnStop();
-    EXPECT_TRUE(run_until([&] { return !frame->is_timer_running(); })) << state();
-}
-
-// Points of the video panel that are brightly coloured, read from the X
-// server's screen (what a user sees, the engine's own window included).
-int bright_points(wxPanel* panel) {
-    const wxRect area = panel->GetScreenRect();
-    Display* x = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-    XImage* img = XGetImage(x, DefaultRootWindow(x), area.x, area.y,
-                            static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
-                            AllPlanes, ZPixmap);
-    if (!img) return -1;
-    int bright = 0;
-    for (int py = 0; py < img->height; py += 8) {
-        for (int px = 0; px < img->width; px += 8) {
-            const unsigned long p = XGetPixel(img, px, py);
-            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 150) ++bright;
-        }
-    }
-    XDestroyImage(img);
-    return bright;
-}
-
-// Paused, the engine stops drawing the video (its track is held) while the
-// panel goes on showing the picture; resuming plays on from the pause.
-TEST_F(Transport, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
-    frame->add_to_playlist(media("video.mp4"));
-    frame->play_index(0);
-    auto& player = frame->get_player();
-    ASSERT_TRUE(run_until([&] { return player.is_playing() && player.time() > 1500ms; }, 20s));
-    // The copy is made in a private folder of its own, which goes with it: a
-    // link planted in the shared temporary folder under a name that could be
-    // guessed (here the process's) leads nowhere.
-    TempDir temp;
-    ScopedEnv env;
-    env.set("TMPDIR", temp.str());
-    const auto victim = temp.path() / "otro.txt";
-    std::ofstream(victim) << "intacto";
-    const auto planted = temp.path() / ("orvane-pausa-" + std::to_string(::getpid()) + ".png");
-    std::filesystem::create_symlink(victim, planted);
-    frame->OnPause();
-    ASSERT_TRUE(run_until([&] { return player.holds_video(); })) << "state " << state();
-    EXPECT_EQ(std::filesystem::file_size(victim), 7u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()),
-                            std::filesystem::directory_iterator()),
-              2);
-    // The engine closes its video output on its own thread, a moment later.
-    EXPECT_TRUE(run_until([&] { return !player.shows_video(); }, 5s));
-    run_for(300ms);
-    EXPECT_GT(bright_points(frame->get_video_panel()), 100) << "the paused picture is gone";
-    const auto paused_at = player.time();
-
-    frame->OnPause();  // resume
-    EXPECT_FALSE(player.holds_video());
-    ASSERT_TRUE(run_until([&] { return player.is_playing() && player.shows_video(); }, 10s));
-    ASSERT_TRUE(run_until([&] { return player.time() > paused_at + 300ms; }, 10s));
-    EXPECT_LT(player.time(), paused_at + 5000ms) << "started again instead of resuming";
-    EXPECT_TRUE(run_until([&] { return bright_points(frame->get_video_panel()) > 100; }, 5s));
-
-    // A stop while held leaves no stale picture behind.
-    frame->OnPause();
-    ASSERT_TRUE(run_until([&] { return player.holds_video(); }));
-    frame->OnStop();
-    EXPECT_FALSE(player.holds_video());
-    EXPECT_TRUE(run_until([&] { return bright_points(frame->get_video_panel()) < 20; }, 5s));
-}
-
-// Entries that end at once (files the engine cannot decode) are walked as
-// the engine reports each end, not one per refresh tick.
-TEST_F(Transport, EntriesThatEndAtOnceAdvanceOnTheEnginesWordNotOnTicks) {
-    TempDir dir;
-    const int files = 24;
-    for (int i = 0; i < files; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "roto%02d.mp3", i);
-        std::ofstream(dir.path() / name) << "no es audio";
-    }
-    frame->add_to_playlist(dir.str());
-    ASSERT_EQ(frame->get_playlist()->count(), files);
-
-    int ticks = 0;
-    frame->Bind(wxEVT_TIMER, [&](wxTimerEvent& e) {
-        ++ticks;
-        e.Skip();
-    });
-    frame->play_index(0);
-    ASSERT_TRUE(run_until([&] { return frame->get_current_index() == files - 1 &&
-                                       state() != orvane::player::EngineState::opening; },
-                          60s))
-        << "stuck at " << frame->get_current_index() << " in state " << state();
-    EXPECT_LT(ticks, files / 2) << "advanced by the ticks";
+    EXPECT_TRUE(run_until([&] { return !frame->is_timer_running(); }));
 }
 
 TEST_F(Transport, ShortcutsThatDoNothingStillGoNoFurther) {
@@ -308,12 +251,22 @@ TEST_F(Transport, ShortcutsThatDoNothingStillGoNoFurther) {
     EXPECT_FALSE(key('N'));
     EXPECT_FALSE(key('P', false, true));
     EXPECT_EQ(frame->get_current_index(), -1);
-    EXPECT_FALSE(frame->get_player().has_media());
+    EXPECT_FALSE(engine->has_media());
     // Everything else reaches the focused control and the menus.
     for (int code : {int('A'), int(WXK_SPACE), int(WXK_RETURN), int(WXK_RIGHT), int(WXK_TAB)}) {
         EXPECT_TRUE(key(code)) << code;
     }
     EXPECT_TRUE(key('Q', true));
+
+    // A live stream has no length: the seek keys do nothing either.
+    ScriptedEngine::Media live;
+    live.length = 0ms;
+    engine->script("http://127.0.0.1:9/radio", live);
+    frame->PlayManualURL("http://127.0.0.1:9/radio");
+    engine->advance_to(8000ms);
+    EXPECT_FALSE(key(WXK_RIGHT, true));
+    EXPECT_FALSE(key(WXK_LEFT, true));
+    for (const auto& call : engine->calls()) EXPECT_EQ(call.rfind("set_time", 0), std::string::npos);
 }
 
 TEST_F(Transport, VolumeKeysStopAtTheBoundsAndApplyTheSlider) {
@@ -323,7 +276,7 @@ TEST_F(Transport, VolumeKeysStopAtTheBoundsAndApplyTheSlider) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetLabel(), "Vol: 70%");
     // Nothing applies the slider at start: the engine keeps its own level.
-    EXPECT_NE(frame->get_player().volume(), 70);
+    EXPECT_EQ(engine->volume(), -1);
 
     volume->SetValue(97);
     EXPECT_FALSE(key(WXK_UP, true));
@@ -331,23 +284,18 @@ TEST_F(Transport, VolumeKeysStopAtTheBoundsAndApplyTheSlider) {
     EXPECT_FALSE(key(WXK_UP, true));
     EXPECT_EQ(volume->GetValue(), 100);
     EXPECT_EQ(label->GetLabel(), "Vol: 100%");
-    EXPECT_EQ(frame->get_player().volume(), 100);
+    EXPECT_EQ(engine->volume(), 100);
 
     volume->SetValue(3);
     EXPECT_FALSE(key(WXK_DOWN, true));
     EXPECT_FALSE(key(WXK_DOWN, true));
     EXPECT_EQ(volume->GetValue(), 0);
     EXPECT_EQ(label->GetLabel(), "Vol: 0%");
-    EXPECT_EQ(frame->get_player().volume(), 0);
+    EXPECT_EQ(engine->volume(), 0);
 
-    // The user moves the slider.
-    volume->SetValue(40);
-    wxCommandEvent moved(wxEVT_SLIDER, volume->GetId());
-    moved.SetEventObject(volume);
-    moved.SetInt(40);
-    volume->ProcessWindowEvent(moved);
+    move(volume, 40);
     EXPECT_EQ(label->GetLabel(), "Vol: 40%");
-    EXPECT_EQ(frame->get_player().volume(), 40);
+    EXPECT_EQ(engine->volume(), 40);
 }
 
 TEST_F(Transport, NavigationButtonsRowActivationAndShuffle) {
@@ -356,6 +304,7 @@ TEST_F(Transport, NavigationButtonsRowActivationAndShuffle) {
     EXPECT_EQ(frame->get_current_index(), 0);
     click(button("Anterior"));  // wraps from the first to the last
     EXPECT_EQ(frame->get_current_index(), 2);
+    EXPECT_EQ(engine->location(), TONES[2]);
 
     TalvikPlaylist* list = frame->get_playlist();
     wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
@@ -372,22 +321,47 @@ TEST_F(Transport, NavigationButtonsRowActivationAndShuffle) {
     toggled.SetInt(1);
     shuffle->ProcessWindowEvent(toggled);
     ASSERT_TRUE(frame->get_is_shuffle());
-    // Uniform draws over the whole list, the current entry included.
-    std::set<long> next_drawn, prev_drawn;
+    // Uniform draws over the whole list, the current entry included; an
+    // end under shuffle always starts another entry.
+    std::set<long> next_drawn, prev_drawn, end_drawn;
     for (int i = 0; i < 40; ++i) {
         key('N');
         next_drawn.insert(frame->get_current_index());
         key('P');
         prev_drawn.insert(frame->get_current_index());
     }
+    for (int i = 0; i < 30; ++i) {
+        finish();
+        end_drawn.insert(frame->get_current_index());
+    }
     EXPECT_EQ(next_drawn, (std::set<long>{0, 1, 2}));
     EXPECT_EQ(prev_drawn, (std::set<long>{0, 1, 2}));
+    EXPECT_EQ(end_drawn, (std::set<long>{0, 1, 2}));
+    EXPECT_EQ(engine->count("stop"), 0);
 
     shuffle->SetValue(false);
     toggled.SetInt(0);
     shuffle->ProcessWindowEvent(toggled);
     EXPECT_FALSE(frame->get_is_shuffle());
+}
+
+// A word about a media replaced since is old news: that the previous entry
+// started playing does not bring the ticks back once the new one stopped.
+TEST_F(Transport, LateWordAboutAReplacedMediaIsIgnored) {
+    add_tones();
+    frame->play_index(0);
+    const auto first = engine->media_serial();
+    frame->play_index(1);
     frame->OnStop();
+    ASSERT_TRUE(run_until([&] { return !frame->is_timer_running(); }));
+
+    engine->send(ScriptedEngine::Kind::playing, first);
+    settle();
+    EXPECT_FALSE(frame->is_timer_running());
+    // The same word about the media it holds does.
+    engine->send(ScriptedEngine::Kind::playing, engine->media_serial());
+    settle();
+    EXPECT_TRUE(frame->is_timer_running());
 }
 
 }  // namespace

@@ -83,13 +83,7 @@ protected:
 
 class ScriptedFrameFixture : public FrameFixture {
 protected:
-    orvane::player::EngineFactory engine_factory() override {
-        return [this] {
-            auto made = std::make_unique<ScriptedEngine>();
-            engine = made.get();
-            return made;
-        };
-    }
+    orvane::player::EngineFactory engine_factory() override { return scripted_engine(&engine); }
 
     // Lets the window act on every event the engine has sent so far.
     void settle() {

@@ -162,4 +162,12 @@ void ScriptedEngine::set_volume(int percent) {
 
 void ScriptedEngine::set_window(std::uintptr_t) { log("set_window"); }
 
+orvane::player::EngineFactory scripted_engine(ScriptedEngine** made) {
+    return [made] {
+        auto engine = std::make_unique<ScriptedEngine>();
+        if (made) *made = engine.get();
+        return std::unique_ptr<orvane::player::Engine>(std::move(engine));
+    };
+}
+
 }  // namespace orvane::test

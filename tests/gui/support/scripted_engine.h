@@ -119,4 +119,8 @@ private:
     std::thread thread_;
 };
 
+// A factory for the window that makes a ScriptedEngine and, when `made` is
+// given, leaves a pointer to it there (valid while the window lives).
+orvane::player::EngineFactory scripted_engine(ScriptedEngine** made = nullptr);
+
 }  // namespace orvane::test
