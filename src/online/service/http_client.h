@@ -69,4 +69,11 @@ void download(const std::string& url, const FetchLimits& limits,
               const std::function<void(std::optional<std::uint64_t>)>& on_length,
               const std::function<void(std::string_view)>& on_data);
 
+// The two fetches as values. The background jobs take them as parameters,
+// with the functions above as defaults, so a test can stand in its own.
+using TextFetch = std::function<std::string(const std::string& url, const FetchLimits& limits)>;
+using StreamFetch = std::function<void(const std::string& url, const FetchLimits& limits,
+                                       const std::function<void(std::optional<std::uint64_t>)>& on_length,
+                                       const std::function<void(std::string_view)>& on_data)>;
+
 }  // namespace orvane::online

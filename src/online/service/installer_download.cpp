@@ -227,10 +227,11 @@ std::unique_ptr<InstallerFile> download_installer(const std::string& url,
                                                   const std::string& temp_dir,
                                                   const std::string& file_name,
                                                   const DownloadProgress& progress,
-                                                  const FetchLimits& limits) {
+                                                  const FetchLimits& limits,
+                                                  const StreamFetch& fetch) {
     std::unique_ptr<InstallerFile> file;
     std::optional<BlockWriter> writer;
-    download(
+    fetch(
         url, limits,
         [&](std::optional<std::uint64_t> length) {
             file = std::make_unique<InstallerFile>(temp_dir, file_name);

@@ -72,11 +72,12 @@ private:
 // has arrived. A body shorter than announced, an error status, a stall, a
 // body over the cap, a stop through `limits.cancel` and a file that cannot
 // be written throw std::runtime_error (FetchError for the transfer) with the
-// reason, and leave no file or folder behind.
+// reason, and leave no file or folder behind. `fetch` does the transfer.
 std::unique_ptr<InstallerFile> download_installer(const std::string& url,
                                                   const std::string& temp_dir,
                                                   const std::string& file_name,
                                                   const DownloadProgress& progress,
-                                                  const FetchLimits& limits);
+                                                  const FetchLimits& limits,
+                                                  const StreamFetch& fetch = download);
 
 }  // namespace orvane::online

@@ -187,14 +187,15 @@ void verify_minisign(const InstallerFile& file, const CheckedSignature& signatur
 }
 
 CheckedSignature fetch_installer_signature(const std::string& url, std::string_view public_key,
-                                           const FetchLimits& limits) {
+                                           const FetchLimits& limits,
+                                           const TextFetch& fetch) {
     if (public_key.empty()) {
         throw SignatureError(
             "esta versión del programa no tiene clave para verificar instaladores");
     }
     std::string text;
     try {
-        text = fetch_text(signature_address(url), limits);
+        text = fetch(signature_address(url), limits);
     } catch (const FetchError& e) {
         if (e.kind == FetchFailure::cancelled) throw;
         throw FetchError(e.kind,

@@ -58,9 +58,10 @@ void verify_minisign(const InstallerFile& file, const CheckedSignature& signatur
 // Fetches the detached signature of the installer offered at `url`
 // (signature_address) and checks it with check_minisign against
 // `public_key` and the address's file name. Throws FetchError or
-// SignatureError.
+// SignatureError. `fetch` does the transfer.
 CheckedSignature fetch_installer_signature(const std::string& url, std::string_view public_key,
-                                           const FetchLimits& limits);
+                                           const FetchLimits& limits,
+                                           const TextFetch& fetch = fetch_text);
 
 // A downloaded installer waiting to be checked and started.
 struct PendingInstaller {

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -67,8 +66,7 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
 
     InitUI();
     StartInstanceServer();
-    // The start-up update check, silent, on its own task.
-    std::thread([post = poster()] { RunUpdateCheck(post, true); }).detach();
+    StartUpdateCheck();
     last_notice_file =
         orvane::join_path(orvane::app::get_app_data_dir(), orvane::NOTICE_FILE_NAME,
                           orvane::native_path_style());

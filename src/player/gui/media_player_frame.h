@@ -7,11 +7,10 @@
 //   command_bindings.cpp     each command's handler; menu bar, buttons and
 //                            keyboard made from player/command_table.h
 //   menu_commands.cpp        open dialogs, Exit, file association notice
-//   ../../app/gui/instance_handoff.cpp      single-instance listener and hand-off
+//   service_entries.cpp      the background jobs: hand-off, public
+//                            directory, updates, notices
 //   ../../radio/gui/radio_dialog.cpp        personal stations
-//   ../../radio/gui/public_radio_dialog.cpp public station directory
-//   ../../online/gui/update_check.cpp       update check and installer
-//   ../../online/gui/notice_box.cpp         remote notices
+// What those jobs show lives in their subsystem's gui/ folder.
 #pragma once
 
 #include <functional>
@@ -122,10 +121,15 @@ public:
     // ---- stations ----------------------------------------------------------
     void OnRadioDialog();
     void OnPublicRadioDialog();
-    void ShowPublicRadioDialog(const std::vector<orvane::radio::Station>& stations);
-    void OnFetchError(const std::string& error_msg);
+    // The request's result, posted; each destroys the request's loading
+    // dialog `progress` first.
+    void ShowPublicRadioDialog(const std::vector<orvane::radio::Station>& stations,
+                               wxProgressDialog* progress = nullptr);
+    void OnFetchError(const std::string& error_msg, wxProgressDialog* progress = nullptr);
 
     // ---- updates -----------------------------------------------------------
+    // Waits for the server on the calling thread, so the start-up check
+    // runs it on a task of its own (StartUpdateCheck); safe on any thread.
     void CheckForUpdates(bool silent = true);
     void OnUpdateManual();
     void PromptUpdate(const std::string& version, const std::string& url);
@@ -185,9 +189,9 @@ private:
     void HoldPausedPicture();
     void DropStillIfReleased();
     void PaintVideoPanel();
-    // The update check's body; takes its poster so the start-up check can
-    // run on a task without reading the window.
-    static void RunUpdateCheck(const orvane::gui::WindowPoster<MediaPlayerFrame>& post, bool silent);
+    // The silent check at start, on its own task, which never reads the
+    // window.
+    void StartUpdateCheck();
     long random_index(long count);
 
     // Engine (constructor step 2); created once, kept for the window's life.

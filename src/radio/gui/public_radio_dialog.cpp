@@ -1,21 +1,13 @@
 #include "radio/gui/public_radio_dialog.h"
 
-#include <exception>
-#include <thread>
 #include <utility>
 
-#include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/srchctrl.h>
 #include <wx/stattext.h>
 
-#include "app/constants.h"
-#include "app/gui/stock_labels.h"
 #include "app/gui/theme.h"
 #include "app/gui/wx_text.h"
-#include "online/service/fetch_limits.h"
-#include "online/service/http_client.h"
 #include "player/gui/media_player_frame.h"
 #include "radio/gui/station_name_list.h"
 #include "radio/public_list.h"
@@ -23,63 +15,6 @@
 using orvane::gui::utf8;
 using orvane::radio::Station;
 namespace theme = orvane::gui::theme;
-
-namespace {
-
-// Runs on its own detached thread: fetches and parses the list and posts
-// exactly one result. It never touches a window; the progress dialog only
-// travels back with the post, which destroys it before anything is shown.
-void fetch_radios(const orvane::gui::WindowPoster<MediaPlayerFrame>& post, wxProgressDialog* progress) {
-    std::vector<Station> stations;
-    std::string error_msg;
-    bool failed = false;
-    try {
-        stations = orvane::radio::parse_public_list(
-            orvane::online::fetch_text(orvane::PUBLIC_RADIOS_URL(),
-                                       orvane::online::fetch_limits(orvane::online::Resource::public_list)));
-    } catch (const std::exception& e) {
-        failed = true;
-        error_msg = e.what();
-    }
-    if (failed) {
-        post([progress, error_msg](MediaPlayerFrame& frame) {
-            delete progress;
-            frame.OnFetchError(error_msg);
-        });
-    } else {
-        post([progress, stations = std::move(stations)](MediaPlayerFrame& frame) {
-            delete progress;
-            frame.ShowPublicRadioDialog(stations);
-        });
-    }
-}
-
-}  // namespace
-
-void MediaPlayerFrame::OnPublicRadioDialog() {
-    if (public_fetch_running) return;
-    public_fetch_running = true;
-    // App-modal: while it is up no window takes input.
-    auto* progress = new wxProgressDialog(utf8("Cargando radios públicas"),
-                                          utf8("Por favor, espere mientras se sincroniza con el servidor..."),
-                                          100, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    std::thread(fetch_radios, poster(), progress).detach();
-}
-
-void MediaPlayerFrame::ShowPublicRadioDialog(const std::vector<Station>& stations) {
-    public_fetch_running = false;
-    if (stations.empty()) {
-        orvane::gui::message_box(utf8("No se encontraron radios públicas en el servidor."), utf8("Información"));
-        return;
-    }
-    PublicRadioDialog dlg(this, stations);
-    dlg.ShowModal();
-}
-
-void MediaPlayerFrame::OnFetchError(const std::string& error_msg) {
-    public_fetch_running = false;
-    orvane::gui::message_box(wxString::FromUTF8("Error al cargar radios públicas: " + error_msg), utf8("Error"));
-}
 
 PublicRadioDialog::PublicRadioDialog(MediaPlayerFrame* parent_frame, std::vector<Station> radios)
     : wxDialog(parent_frame, wxID_ANY, utf8("Radios publicadas en Orvane Media Server"),

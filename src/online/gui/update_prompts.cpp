@@ -1,0 +1,114 @@
+#include "online/gui/update_prompts.h"
+
+#include <exception>
+#include <utility>
+
+#include <wx/msgdlg.h>
+
+#include "app/constants.h"
+#include "app/gui/wx_text.h"
+#include "player/gui/media_player_frame.h"
+
+namespace orvane::online::gui {
+
+using orvane::gui::utf8;
+
+namespace {
+
+// A plain box, posted like everything else the check shows.
+void post_box(const orvane::gui::WindowPoster<MediaPlayerFrame>& post, std::string text,
+              std::string caption) {
+    post([text = std::move(text), caption = std::move(caption)](MediaPlayerFrame&) {
+        wxMessageBox(utf8(text), utf8(caption));
+    });
+}
+
+}  // namespace
+
+void report_update_check(const UpdateCheckResult& result, bool silent,
+                         const orvane::gui::WindowPoster<MediaPlayerFrame>& post) {
+    switch (result.outcome) {
+        case UpdateOutcome::newer:
+            post([version = result.version, address = result.address](MediaPlayerFrame& frame) {
+                frame.PromptUpdate(version, address);
+            });
+            return;
+        case UpdateOutcome::nothing:
+            return;
+        case UpdateOutcome::newer_unverifiable:
+            if (silent) return;
+            post_box(post,
+                     "Hay una nueva versión disponible: " + result.version +
+                         ".\nEsta versión del programa no puede verificar "
+                         "instaladores, así que no puede descargarla ni instalarla.",
+                     "Actualizador");
+            return;
+        case UpdateOutcome::up_to_date:
+            if (silent) return;
+            post_box(post,
+                     "Usted tiene la versión más reciente (" + std::string(CURRENT_VERSION) + ").",
+                     "Actualizador");
+            return;
+        case UpdateOutcome::failed:
+            if (silent) return;
+            post_box(post, "No se pudo comprobar la actualización: " + result.error, "Error");
+            return;
+    }
+}
+
+bool ask_to_update(const std::string& version) {
+    const std::string text = "¡Hay una nueva versión disponible: " + version + "!\n" +
+                             "La versión actual es " + std::string(CURRENT_VERSION) +
+                             ".\n\n¿Desea descargar e instalar la actualización ahora?";
+    wxMessageDialog prompt(nullptr, utf8(text), utf8("Actualización disponible"),
+                           wxYES_NO | wxICON_INFORMATION);
+    // Stock labels follow the user's locale; the program speaks Spanish.
+    prompt.SetYesNoLabels(utf8("Sí"), "No");
+    return prompt.ShowModal() == wxID_YES;
+}
+
+InstallerDownloadEvents download_events(const orvane::gui::WindowPoster<MediaPlayerFrame>& post,
+                                        std::stop_source cancel) {
+    InstallerDownloadEvents events;
+    events.started = [post, cancel = std::move(cancel)] {
+        post([cancel](MediaPlayerFrame& frame) { frame.ShowProgressDialog(cancel); });
+    };
+    events.progress = [post](int percent) {
+        post([percent](MediaPlayerFrame& frame) { frame.UpdateProgress(percent); });
+    };
+    events.finished = [post](std::shared_ptr<PendingInstaller> pending) {
+        post([pending = std::move(pending)](MediaPlayerFrame& frame) {
+            frame.FinalizeInstallation(pending->file->path(), pending);
+        });
+    };
+    events.cancelled = [post] {
+        post([](MediaPlayerFrame& frame) { frame.OnDownloadCancelled(); });
+    };
+    events.failed = [post](std::string error) {
+        post([error = std::move(error)](MediaPlayerFrame& frame) { frame.OnDownloadFailed(error); });
+    };
+    return events;
+}
+
+bool start_installer_or_explain(const std::string& file_path,
+                                const std::shared_ptr<PendingInstaller>& installer) {
+    try {
+        start_installer(file_path, installer);
+        return true;
+    } catch (const std::exception& e) {
+        wxMessageBox(utf8("No se pudo ejecutar el instalador: " + std::string(e.what()) +
+                          "\n\nEl archivo se encuentra en: " + file_path),
+                     "Error");
+    } catch (...) {
+        wxMessageBox(utf8("No se pudo ejecutar el instalador: error desconocido"
+                          "\n\nEl archivo se encuentra en: " + file_path),
+                     "Error");
+    }
+    return false;
+}
+
+void show_download_failed(const std::string& error_msg) {
+    wxMessageBox(utf8("Error durante la descarga: " + error_msg), utf8("Error de Actualización"));
+}
+
+}  // namespace orvane::online::gui

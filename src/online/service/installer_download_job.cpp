@@ -1,0 +1,85 @@
+#include "online/service/installer_download_job.h"
+
+#include <cstdint>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "online/update_rules.h"
+#include "platform/platform.h"
+
+namespace orvane::online {
+
+namespace {
+
+std::string current_failure() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "error desconocido";
+    }
+}
+
+FetchLimits with_cancel(FetchLimits limits, std::stop_token cancel) {
+    limits.cancel = std::move(cancel);
+    return limits;
+}
+
+}  // namespace
+
+void run_installer_download(const InstallerDownloadJob& job, const InstallerDownloadEvents& events) {
+    events.started();
+    try {
+        auto pending = std::make_shared<PendingInstaller>();
+        // The signature is small: a missing, foreign or misnamed one is
+        // found before the installer costs a whole download.
+        if (job.detached_signature) {
+            pending->signature = fetch_installer_signature(
+                job.url, job.public_key, with_cancel(job.signature_limits, job.cancel), job.fetch);
+        }
+        const std::string temp_dir = job.temp_dir.empty() ? platform::temp_dir() : job.temp_dir;
+        int last_posted = 0;  // the bar starts at 0
+        pending->file = download_installer(
+            job.url, temp_dir, job.file_name,
+            [&](std::uint64_t blocks, std::uint64_t block_size, std::int64_t total) {
+                const auto percent = progress_percent(blocks, block_size, total);
+                // One call per whole percent: a big installer has far more
+                // blocks than the bar has steps.
+                if (!percent || *percent == last_posted) return;
+                last_posted = *percent;
+                events.progress(*percent);
+            },
+            with_cancel(job.installer_limits, job.cancel), job.stream);
+        events.finished(std::move(pending));
+    } catch (const FetchError& e) {
+        if (e.kind == FetchFailure::cancelled) {
+            events.cancelled();
+        } else {
+            events.failed(e.what());
+        }
+    } catch (...) {
+        events.failed(current_failure());
+    }
+}
+
+void start_installer_download(InstallerDownloadJob job, InstallerDownloadEvents events) {
+    std::thread([job = std::move(job), events = std::move(events)] {
+        run_installer_download(job, events);
+    }).detach();
+}
+
+void start_installer(const std::string& file_path,
+                     const std::shared_ptr<PendingInstaller>& installer) {
+    if (!installer || !installer->file) {
+        throw SignatureError("el instalador no viene de una descarga verificable");
+    }
+    installer->file->keep();
+    // Held until the installer has been started, so the file that was
+    // checked is the one that runs.
+    const auto hold = verify_installer(*installer);
+    platform::open_with_default_app(file_path);
+}
+
+}  // namespace orvane::online

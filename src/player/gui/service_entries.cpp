@@ -1,0 +1,160 @@
+// The window's entry points to the background services: each starts a job
+// of a subsystem's service/ or takes the result it posted back, and leaves
+// what is shown to that subsystem's gui/.
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/progdlg.h>
+
+#include "app/constants.h"
+#include "app/service/instance_server.h"
+#include "online/gui/download_progress_dialog.h"
+#include "online/gui/notice_box.h"
+#include "online/gui/update_prompts.h"
+#include "online/service/installer_download_job.h"
+#include "online/service/notice_poller.h"
+#include "online/service/update_check_job.h"
+#include "online/update_rules.h"
+#include "player/gui/media_player_frame.h"
+#include "player/gui/talvik_playlist.h"
+#include "radio/gui/public_directory_boxes.h"
+#include "radio/service/public_directory_job.h"
+
+namespace {
+
+void destroy_dialog(wxProgressDialog*& dlg) {
+    if (dlg) {
+        dlg->Destroy();
+        dlg = nullptr;
+    }
+}
+
+}  // namespace
+
+// ---- single instance ------------------------------------------------------
+
+void MediaPlayerFrame::StartInstanceServer() {
+    orvane::app::start_instance_server([post = poster()](std::vector<std::string> paths) {
+        post([paths = std::move(paths)](MediaPlayerFrame& frame) { frame.HandleExternalFiles(paths); });
+    });
+}
+
+void MediaPlayerFrame::HandleExternalFiles(const std::vector<std::string>& paths) {
+    if (!paths.empty()) {
+        // What was playing goes on even if none of the new paths is taken.
+        playlist->clear();
+        take_in(paths, true);
+        if (playlist->count() > 0) play_index(0);
+    }
+    if (IsIconized()) Iconize(false);
+    Raise();
+    RequestUserAttention();
+}
+
+// ---- public station directory -----------------------------------------------
+
+void MediaPlayerFrame::OnPublicRadioDialog() {
+    if (public_fetch_running) return;
+    public_fetch_running = true;
+    wxProgressDialog* progress = orvane::radio::gui::show_loading_dialog(this);
+    // The task carries the dialog only to hand it back with its result.
+    orvane::radio::start_public_directory_fetch(
+        {orvane::PUBLIC_RADIOS_URL()},
+        [post = poster(), progress](orvane::radio::PublicDirectoryResult result) {
+            post([progress, result = std::move(result)](MediaPlayerFrame& frame) {
+                if (result.error) {
+                    frame.OnFetchError(*result.error, progress);
+                } else {
+                    frame.ShowPublicRadioDialog(result.stations, progress);
+                }
+            });
+        });
+}
+
+void MediaPlayerFrame::ShowPublicRadioDialog(const std::vector<orvane::radio::Station>& stations,
+                                             wxProgressDialog* progress) {
+    public_fetch_running = false;
+    delete progress;
+    orvane::radio::gui::show_public_directory(*this, stations);
+}
+
+void MediaPlayerFrame::OnFetchError(const std::string& error_msg, wxProgressDialog* progress) {
+    public_fetch_running = false;
+    delete progress;
+    orvane::radio::gui::show_fetch_error(error_msg);
+}
+
+// ---- updates ----------------------------------------------------------------
+
+void MediaPlayerFrame::StartUpdateCheck() {
+    orvane::online::start_update_check({orvane::UPDATER_URL()},
+                                       [post = poster()](orvane::online::UpdateCheckResult result) {
+                                           orvane::online::gui::report_update_check(result, true, post);
+                                       });
+}
+
+void MediaPlayerFrame::CheckForUpdates(bool silent) {
+    orvane::online::gui::report_update_check(
+        orvane::online::check_for_update({orvane::UPDATER_URL()}), silent, poster());
+}
+
+void MediaPlayerFrame::OnUpdateManual() { CheckForUpdates(false); }
+
+void MediaPlayerFrame::PromptUpdate(const std::string& version, const std::string& url) {
+    if (!orvane::online::gui::ask_to_update(version)) return;
+    StartDownload(url, orvane::online::installer_file_name(url));
+}
+
+void MediaPlayerFrame::StartDownload(const std::string& url, const std::string& filename) {
+    std::stop_source cancel;
+    orvane::online::InstallerDownloadJob job;
+    job.url = url;
+    job.file_name = filename;
+    job.cancel = cancel.get_token();
+    orvane::online::start_installer_download(
+        std::move(job), orvane::online::gui::download_events(poster(), std::move(cancel)));
+}
+
+wxProgressDialog* MediaPlayerFrame::ShowProgressDialog(std::stop_source cancel) {
+    // A second accepted prompt must not leave the first dialog (and the
+    // windows it disables) behind for good.
+    destroy_dialog(download_dlg);
+    download_dlg = new DownloadProgressDialog(this, std::move(cancel));
+    return download_dlg;
+}
+
+void MediaPlayerFrame::UpdateProgress(int percent) {
+    if (download_dlg) download_dlg->Update(std::min(percent, 99));
+}
+
+void MediaPlayerFrame::FinalizeInstallation(
+    const std::string& file_path, std::shared_ptr<orvane::online::PendingInstaller> installer) {
+    destroy_dialog(download_dlg);
+    if (orvane::online::gui::start_installer_or_explain(file_path, installer)) OnExit();
+}
+
+void MediaPlayerFrame::OnDownloadFailed(const std::string& error_msg) {
+    destroy_dialog(download_dlg);
+    orvane::online::gui::show_download_failed(error_msg);
+}
+
+void MediaPlayerFrame::OnDownloadCancelled() { destroy_dialog(download_dlg); }
+
+// ---- notices ----------------------------------------------------------------
+
+void MediaPlayerFrame::StartNoticeScanner() {
+    orvane::online::NoticePoller poller;
+    poller.notice_file = last_notice_file;
+    poller.url = orvane::NOTIFIER_URL();
+    poller.post = [post = poster()](std::string message) {
+        post([message = std::move(message)](MediaPlayerFrame& frame) { frame.ShowNotice(message); });
+    };
+    orvane::online::start_notice_thread(std::move(poller));
+}
+
+void MediaPlayerFrame::ShowNotice(const std::string& message) {
+    orvane::online::gui::show_notice(this, message);
+}

@@ -1,0 +1,29 @@
+// What a request for the public station directory shows: the dialog that
+// waits for the list, then the directory itself or the box that says why
+// there is none.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "radio/station.h"
+
+class MediaPlayerFrame;
+class wxProgressDialog;
+class wxWindow;
+
+namespace orvane::radio::gui {
+
+// "Cargando radios públicas", shown at once over `parent`: app-modal, so no
+// window takes input while the list loads, its bar never moved, with no
+// button. The request's result destroys it.
+wxProgressDialog* show_loading_dialog(wxWindow* parent);
+
+// The fetched list: the no-station box when it is empty, else the
+// directory dialog over `frame`, modal, destroyed when it closes.
+void show_public_directory(MediaPlayerFrame& frame, const std::vector<Station>& stations);
+
+// The box that tells why the list could not be loaded.
+void show_fetch_error(const std::string& error_msg);
+
+}  // namespace orvane::radio::gui
