@@ -34,11 +34,11 @@ std::shared_ptr<const VlcApi> VlcApi::load(const std::vector<std::string>& candi
 }
 
 std::string VlcMedia::meta(libvlc_meta_t field) const {
-    if (!media_) return {};
-    char* text = api_->libvlc_media_get_meta(media_, field);
+    if (!get()) return {};
+    char* text = api()->libvlc_media_get_meta(get(), field);
     if (!text) return {};
     std::string out(text);
-    api_->libvlc_free(text);
+    api()->libvlc_free(text);
     return out;
 }
 
@@ -53,15 +53,11 @@ VlcInstance::VlcInstance(const std::vector<std::string>& library_candidates,
     }
     std::vector<const char*> argv;
     for (const auto& option : options) argv.push_back(option.c_str());
-    instance_ = api_->libvlc_new(static_cast<int>(argv.size()), argv.data());
+    instance_ = InstanceHandle(api_, api_->libvlc_new(static_cast<int>(argv.size()), argv.data()));
     if (!instance_) {
         const char* msg = api_->libvlc_errmsg();
         throw EngineError(msg && *msg ? msg : "libvlc_new no pudo crear la instancia");
     }
-}
-
-VlcInstance::~VlcInstance() {
-    if (instance_) api_->libvlc_release(instance_);
 }
 
 }  // namespace orvane::player::vlc

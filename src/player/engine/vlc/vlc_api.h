@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <vlc/vlc.h>
@@ -71,24 +72,51 @@ private:
 
 using ApiPtr = std::shared_ptr<const VlcApi>;
 
-// A media handle that the engine gave us (from making one, or from the
-// player); released when the object goes.
-class VlcMedia {
+// One handle the engine gave out, released with `Release` when the object
+// goes; handles of every kind (instance, player, media) are held this way.
+template <typename T, auto VlcApi::*Release>
+class VlcHandle {
 public:
-    VlcMedia(ApiPtr api, libvlc_media_t* media) : api_(std::move(api)), media_(media) {}
-    VlcMedia(const VlcMedia&) = delete;
-    VlcMedia& operator=(const VlcMedia&) = delete;
-    ~VlcMedia() {
-        if (media_) api_->libvlc_media_release(media_);
+    VlcHandle() = default;
+    VlcHandle(ApiPtr api, T* raw) : api_(std::move(api)), raw_(raw) {}
+    VlcHandle(VlcHandle&& other) noexcept
+        : api_(std::move(other.api_)), raw_(std::exchange(other.raw_, nullptr)) {}
+    VlcHandle& operator=(VlcHandle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            api_ = std::move(other.api_);
+            raw_ = std::exchange(other.raw_, nullptr);
+        }
+        return *this;
     }
-    explicit operator bool() const { return media_ != nullptr; }
-    libvlc_media_t* get() const { return media_; }
-    // The metadata text of `field`, or empty when it has none.
-    std::string meta(libvlc_meta_t field) const;
+    VlcHandle(const VlcHandle&) = delete;
+    VlcHandle& operator=(const VlcHandle&) = delete;
+    ~VlcHandle() { reset(); }
+
+    explicit operator bool() const { return raw_ != nullptr; }
+    T* get() const { return raw_; }
+    const ApiPtr& api() const { return api_; }
 
 private:
+    void reset() {
+        if (raw_) ((*api_).*Release)(raw_);
+        raw_ = nullptr;
+    }
+
     ApiPtr api_;
-    libvlc_media_t* media_;
+    T* raw_ = nullptr;
+};
+
+using InstanceHandle = VlcHandle<libvlc_instance_t, &VlcApi::libvlc_release>;
+using PlayerHandle = VlcHandle<libvlc_media_player_t, &VlcApi::libvlc_media_player_release>;
+
+// A media handle, from making one or from the player (which hands out a
+// reference of its own each time).
+class VlcMedia : public VlcHandle<libvlc_media_t, &VlcApi::libvlc_media_release> {
+public:
+    using VlcHandle::VlcHandle;
+    // The metadata text of `field`, or empty when it has none.
+    std::string meta(libvlc_meta_t field) const;
 };
 
 class VlcInstance {
@@ -98,16 +126,13 @@ public:
     VlcInstance(const std::vector<std::string>& library_candidates,
                 const std::optional<std::string>& plugin_dir,
                 const std::vector<std::string>& options = {});
-    VlcInstance(const VlcInstance&) = delete;
-    VlcInstance& operator=(const VlcInstance&) = delete;
-    ~VlcInstance();
 
     const ApiPtr& api() const { return api_; }
-    libvlc_instance_t* get() const { return instance_; }
+    libvlc_instance_t* get() const { return instance_.get(); }
 
 private:
     ApiPtr api_;
-    libvlc_instance_t* instance_ = nullptr;
+    InstanceHandle instance_;
 };
 
 }  // namespace orvane::player::vlc

@@ -29,7 +29,7 @@ std::chrono::milliseconds known_or_zero(libvlc_time_t ms) {
 
 VlcPlayer::VlcPlayer(std::unique_ptr<VlcInstance> instance)
     : instance_(std::move(instance)), api_(instance_->api()) {
-    player_ = api_->libvlc_media_player_new(instance_->get());
+    player_ = PlayerHandle(api_, api_->libvlc_media_player_new(instance_->get()));
     if (!player_) {
         const char* msg = api_->libvlc_errmsg();
         throw EngineError(msg && *msg ? msg : "libvlc_media_player_new no pudo crear el reproductor");
@@ -42,7 +42,7 @@ VlcPlayer::~VlcPlayer() {
         std::lock_guard<std::mutex> hold(bridge_->lock);
         bridge_->sink = nullptr;
     }
-    if (player_) api_->libvlc_media_player_release(player_);
+    // The player handle is released next, then the instance.
 }
 
 void VlcPlayer::Bridge::send(PlayerEvent::Kind kind) {
@@ -69,7 +69,7 @@ void VlcPlayer::on_event(EventSink sink) {
         std::lock_guard<std::mutex> hold(bridge_->lock);
         bridge_->sink = std::move(sink);
     }
-    libvlc_event_manager_t* events = api_->libvlc_media_player_event_manager(player_);
+    libvlc_event_manager_t* events = api_->libvlc_media_player_event_manager(player_.get());
     for (const libvlc_event_e type : {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused,
                                     libvlc_MediaPlayerEndReached, libvlc_MediaPlayerStopped}) {
         api_->libvlc_event_attach(events, type, &VlcPlayer::on_engine_event, bridge_.get());
@@ -92,15 +92,15 @@ void VlcPlayer::set_location(const std::string& location) {
                                   libvlc_MediaMetaChanged, &VlcPlayer::on_engine_event,
                                   bridge_.get());
     }
-    api_->libvlc_media_player_set_media(player_, media.get());
+    api_->libvlc_media_player_set_media(player_.get(), media.get());
 }
 
 bool VlcPlayer::has_media() const {
-    return static_cast<bool>(VlcMedia(api_, api_->libvlc_media_player_get_media(player_)));
+    return static_cast<bool>(VlcMedia(api_, api_->libvlc_media_player_get_media(player_.get())));
 }
 
 std::optional<NowPlayingMeta> VlcPlayer::meta() const {
-    VlcMedia media(api_, api_->libvlc_media_player_get_media(player_));
+    VlcMedia media(api_, api_->libvlc_media_player_get_media(player_.get()));
     if (!media) return std::nullopt;
     return NowPlayingMeta{media.meta(libvlc_meta_NowPlaying), media.meta(libvlc_meta_Title),
                           media.meta(libvlc_meta_Artist)};
@@ -110,73 +110,73 @@ void VlcPlayer::release_video(bool resume_at_held_time) {
     if (!held_) return;
     const HeldVideo held = *held_;
     held_.reset();
-    api_->libvlc_video_set_track(player_, held.track);
+    api_->libvlc_video_set_track(player_.get(), held.track);
     // The track comes back at the next key picture; a seek to the paused
     // time decodes up to it at once.
-    if (resume_at_held_time) api_->libvlc_media_player_set_time(player_, held.time);
+    if (resume_at_held_time) api_->libvlc_media_player_set_time(player_.get(), held.time);
 }
 
-bool VlcPlayer::shows_video() const { return api_->libvlc_media_player_has_vout(player_) > 0; }
+bool VlcPlayer::shows_video() const { return api_->libvlc_media_player_has_vout(player_.get()) > 0; }
 
 bool VlcPlayer::snapshot(const std::string& png_path) {
-    return api_->libvlc_video_take_snapshot(player_, 0, png_path.c_str(), 0, 0) == 0;
+    return api_->libvlc_video_take_snapshot(player_.get(), 0, png_path.c_str(), 0, 0) == 0;
 }
 
 void VlcPlayer::hold_video() {
     // A stream that cannot seek could not be refilled from the paused time:
     // its picture would wait for the next key frame.
-    if (held_ || api_->libvlc_media_player_get_state(player_) != libvlc_Paused ||
-        !api_->libvlc_media_player_is_seekable(player_)) {
+    if (held_ || api_->libvlc_media_player_get_state(player_.get()) != libvlc_Paused ||
+        !api_->libvlc_media_player_is_seekable(player_.get())) {
         return;
     }
-    const int track = api_->libvlc_video_get_track(player_);
+    const int track = api_->libvlc_video_get_track(player_.get());
     if (track < 0) return;
-    held_ = HeldVideo{track, api_->libvlc_media_player_get_time(player_)};
-    api_->libvlc_video_set_track(player_, -1);
+    held_ = HeldVideo{track, api_->libvlc_media_player_get_time(player_.get())};
+    api_->libvlc_video_set_track(player_.get(), -1);
 }
 
 void VlcPlayer::play() {
     release_video(true);
-    api_->libvlc_media_player_play(player_);
+    api_->libvlc_media_player_play(player_.get());
 }
 void VlcPlayer::pause() {
     release_video(true);
-    api_->libvlc_media_player_pause(player_);
+    api_->libvlc_media_player_pause(player_.get());
 }
 void VlcPlayer::stop() {
     // The input goes with the stop: no track to give back.
     held_.reset();
-    api_->libvlc_media_player_stop(player_);
+    api_->libvlc_media_player_stop(player_.get());
 }
-bool VlcPlayer::is_playing() const { return api_->libvlc_media_player_is_playing(player_) != 0; }
+bool VlcPlayer::is_playing() const { return api_->libvlc_media_player_is_playing(player_.get()) != 0; }
 EngineState VlcPlayer::state() const {
-    return state_of(api_->libvlc_media_player_get_state(player_));
+    return state_of(api_->libvlc_media_player_get_state(player_.get()));
 }
-float VlcPlayer::position() const { return api_->libvlc_media_player_get_position(player_); }
+float VlcPlayer::position() const { return api_->libvlc_media_player_get_position(player_.get()); }
 void VlcPlayer::set_position(float f) {
     release_video(false);
-    api_->libvlc_media_player_set_position(player_, f);
+    api_->libvlc_media_player_set_position(player_.get(), f);
 }
 std::chrono::milliseconds VlcPlayer::length() const {
-    return known_or_zero(api_->libvlc_media_player_get_length(player_));
+    return known_or_zero(api_->libvlc_media_player_get_length(player_.get()));
 }
 std::chrono::milliseconds VlcPlayer::time() const {
-    return known_or_zero(api_->libvlc_media_player_get_time(player_));
+    return known_or_zero(api_->libvlc_media_player_get_time(player_.get()));
 }
 void VlcPlayer::set_time(std::chrono::milliseconds time) {
     release_video(false);
-    api_->libvlc_media_player_set_time(player_, static_cast<libvlc_time_t>(time.count()));
+    api_->libvlc_media_player_set_time(player_.get(), static_cast<libvlc_time_t>(time.count()));
 }
-void VlcPlayer::set_volume(int percent) { api_->libvlc_audio_set_volume(player_, percent); }
-int VlcPlayer::volume() const { return api_->libvlc_audio_get_volume(player_); }
+void VlcPlayer::set_volume(int percent) { api_->libvlc_audio_set_volume(player_.get(), percent); }
+int VlcPlayer::volume() const { return api_->libvlc_audio_get_volume(player_.get()); }
 
 void VlcPlayer::set_window(std::uintptr_t handle) {
 #if defined(_WIN32)
-    api_->libvlc_media_player_set_hwnd(player_, reinterpret_cast<void*>(handle));
+    api_->libvlc_media_player_set_hwnd(player_.get(), reinterpret_cast<void*>(handle));
 #elif defined(__APPLE__)
-    api_->libvlc_media_player_set_nsobject(player_, reinterpret_cast<void*>(handle));
+    api_->libvlc_media_player_set_nsobject(player_.get(), reinterpret_cast<void*>(handle));
 #else
-    api_->libvlc_media_player_set_xwindow(player_, static_cast<uint32_t>(handle));
+    api_->libvlc_media_player_set_xwindow(player_.get(), static_cast<uint32_t>(handle));
 #endif
 }
 

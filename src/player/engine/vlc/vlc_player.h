@@ -72,7 +72,7 @@ private:
     std::unique_ptr<VlcInstance> instance_;
     ApiPtr api_;
     std::unique_ptr<Bridge> bridge_ = std::make_unique<Bridge>();
-    libvlc_media_player_t* player_ = nullptr;
+    PlayerHandle player_;
 };
 
 }  // namespace orvane::player::vlc
