@@ -1,21 +1,12 @@
 #include "player/intake.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "app/fs_text.h"
 #include "app/paths.h"
 #include "app/unicode_space.h"
 #include "app/utf8.h"
+#include "app/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -60,56 +51,6 @@ bool scan_into(const fs::path& dir, const std::string& dir_text, PathStyle style
         }
     }
     return true;
-}
-
-// The bytes of the list, refused unless it is a regular file no larger
-// than `max_bytes`. Opened without waiting, so that a FIFO put in the list's
-// place cannot hang the window before it is seen for what it is.
-std::string read_list_bytes(const std::string& path, std::uintmax_t max_bytes) {
-    const auto too_large = [&] {
-        return M3uError("la lista supera el tamaño máximo de " + std::to_string(max_bytes >> 20) +
-                        " MB");
-    };
-    const auto not_regular = [] { return M3uError("no es un archivo normal"); };
-    std::string content;
-#ifdef _WIN32
-    std::error_code ec;
-    const auto status = fs::status(to_path(path), ec);
-    if (ec) throw M3uError(ec.message());
-    if (!fs::is_regular_file(status)) throw not_regular();
-    std::ifstream in(to_path(path), std::ios::binary);
-    if (!in) throw M3uError(std::strerror(errno));
-    // Read through the stream itself: copying its buffer into another stream
-    // would take a read error for the end of the file.
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk), in.gcount() > 0) {
-        content.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (content.size() > max_bytes) throw too_large();
-    }
-    if (in.bad()) throw M3uError(std::strerror(errno));
-#else
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw M3uError(std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw M3uError(std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) throw not_regular();
-    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) throw too_large();
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw M3uError(std::strerror(errno));
-        if (n == 0) break;
-        content.append(chunk, static_cast<std::size_t>(n));
-        // Grown since it was looked at.
-        if (content.size() > max_bytes) throw too_large();
-    }
-#endif
-    return content;
 }
 
 bool m3u_line_is_absolute(std::string_view line, PathStyle style) {
@@ -177,7 +118,17 @@ std::vector<std::string> m3u_locations(std::string_view raw, std::string_view li
 
 void read_m3u(const std::string& path, const std::function<void(std::string)>& add, PathStyle style,
               IntakeBudget& budget) {
-    const std::string content = read_list_bytes(path, budget.limits().max_list_bytes);
+    const std::uintmax_t max_bytes = budget.limits().max_list_bytes;
+    std::string content;
+    try {
+        content = read_whole_file(path, max_bytes);
+    } catch (const FileReadError& e) {
+        if (e.kind == FileReadError::Kind::too_large) {
+            throw M3uError("la lista supera el tamaño máximo de " + std::to_string(max_bytes >> 20) +
+                           " MB");
+        }
+        throw M3uError(e.what());
+    }
     for_each_m3u_location(content, path, style, [&](std::string location) {
         if (budget.rows_left() == 0) {
             budget.cut_rows();

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "app/diagnostics.h"
 #include "online/service/notice_poller.h"
 #include "support/child_process.h"
 #include "support/test_files.h"
@@ -144,17 +146,14 @@ TEST_F(NoticePollerTest, EachFailedAttemptWritesOneLineAndShowsNothing) {
         {"error status", server.url(notice_path)},
     };
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
+        orvane::DiagnosticCapture diagnostics;
         for (int i = 0; i < 3; ++i) notice_attempt(poller_for(c.url));
-        const std::string out = testing::internal::GetCapturedStdout();
-
-        std::istringstream lines(out);
-        int count = 0;
-        for (std::string line; std::getline(lines, line); ++count) {
+        const auto lines = diagnostics.lines();
+        for (const std::string& line : lines) {
             EXPECT_EQ(line.rfind("Error escaneando notas: ", 0), 0u) << c.what << ": " << line;
             EXPECT_GT(line.size(), std::string("Error escaneando notas: ").size()) << c.what;
         }
-        EXPECT_EQ(count, 3) << c.what << ":\n" << out;
+        EXPECT_EQ(lines.size(), 3u) << c.what;
     }
     EXPECT_TRUE(posts->snapshot().empty());
     EXPECT_FALSE(fs::exists(file));
@@ -163,11 +162,14 @@ TEST_F(NoticePollerTest, EachFailedAttemptWritesOneLineAndShowsNothing) {
 TEST_F(NoticePollerTest, UnreadableStoredCopyBlocksUntilItIsFixed) {
     serve("Aviso");
     write_file(file, "Av\xedso");  // Latin-1, not UTF-8
-    testing::internal::CaptureStdout();
-    notice_attempt(poller_for(server.url(notice_path)));
-    notice_attempt(poller_for(server.url(notice_path)));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Error escaneando notas: ", 0), 0u) << out;
+    {
+        orvane::DiagnosticCapture diagnostics;
+        notice_attempt(poller_for(server.url(notice_path)));
+        notice_attempt(poller_for(server.url(notice_path)));
+        const auto lines = diagnostics.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        for (const std::string& line : lines) EXPECT_EQ(line.rfind("Error escaneando notas: ", 0), 0u) << line;
+    }
     EXPECT_TRUE(posts->snapshot().empty());
     EXPECT_EQ(read_file(file), "Av\xedso");
 
@@ -180,10 +182,13 @@ TEST_F(NoticePollerTest, UnreadableStoredCopyBlocksUntilItIsFixed) {
 TEST_F(NoticePollerTest, StoredCopyThatCannotBeWrittenIsRetried) {
     serve("Aviso");
     file = dir / "falta" / "last_notice.txt";  // a folder that is not there yet
-    testing::internal::CaptureStdout();
-    notice_attempt(poller_for(server.url(notice_path)));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("Error escaneando notas: ", 0), 0u) << out;
+    {
+        orvane::DiagnosticCapture diagnostics;
+        notice_attempt(poller_for(server.url(notice_path)));
+        const auto lines = diagnostics.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("Error escaneando notas: ", 0), 0u) << lines[0];
+    }
     EXPECT_TRUE(posts->snapshot().empty());
 
     fs::create_directory(dir / "falta");
@@ -201,9 +206,10 @@ TEST_F(NoticePollerTest, WritableStoredCopyInAFolderWithoutWriteAccessIsRewritte
                               fs::perms::others_write);
     const std::string result = orvane::test::in_child([&]() -> std::string {
         if (auto why = orvane::test::become_nobody(); !why.empty()) return why;
-        testing::internal::CaptureStdout();
+        orvane::DiagnosticCapture diagnostics;
         notice_attempt(poller_for(server.url(notice_path)));
-        const std::string out = testing::internal::GetCapturedStdout();
+        std::string out;
+        for (const std::string& line : diagnostics.lines()) out += line + "\n";
         const auto shown = posts->snapshot();
         return out + (shown.empty() ? "nothing shown" : "shown: " + shown.front());
     });
@@ -234,12 +240,32 @@ TEST_F(NoticePollerTest, ANoticeOverItsCapOrDeadlineIsAFailedAttempt) {
         NoticePoller p = poller_for(server.url(c.path));
         p.limits.max_bytes = 1000;
         p.limits.deadline = 1s;
-        testing::internal::CaptureStdout();
+        orvane::DiagnosticCapture diagnostics;
         notice_attempt(p);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line + "\n");
+        EXPECT_EQ(diagnostics.lines(), std::vector<std::string>{c.line});
     }
     EXPECT_TRUE(posts->snapshot().empty());
     EXPECT_FALSE(fs::exists(file));
+}
+
+// Something that is no file in the stored copy's place (a FIFO, which no
+// one ever writes, or a folder) fails the attempt at once, as an unreadable
+// copy does, instead of holding the poller.
+TEST_F(NoticePollerTest, AStoredCopyThatIsNoFileFailsTheAttemptAtOnce) {
+    serve("Aviso");
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    const fs::path folder = dir / "carpeta";
+    fs::create_directory(folder);
+    for (const fs::path& stored : {file, folder}) {
+        NoticePoller p = poller_for(server.url(notice_path));
+        p.notice_file = stored.string();
+        orvane::DiagnosticCapture diagnostics;
+        notice_attempt(p);
+        EXPECT_EQ(diagnostics.lines(),
+                  std::vector<std::string>{"Error escaneando notas: no se pudo leer " + stored.string() +
+                                           ": no es un archivo normal"});
+    }
+    EXPECT_TRUE(posts->snapshot().empty());
 }
 
 }  // namespace

@@ -1,47 +1,28 @@
 #include "online/service/notice_poller.h"
 
-#include <cerrno>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "app/diagnostics.h"
-#include "app/fs_text.h"
 #include "app/service/file_save.h"
+#include "app/whole_file.h"
 #include "online/service/http_client.h"
 
 namespace orvane::online {
 
 namespace {
 
-[[noreturn]] void throw_file_error(const char* what, const std::string& path, int err) {
-    throw std::runtime_error(std::string(what) + " " + path + ": " +
-                             std::generic_category().message(err));
-}
-
 // The stored copy's bytes, or nothing when there is no file.
 std::optional<std::string> read_stored_copy(const std::string& path) {
-    const std::filesystem::path file = to_path(path);
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
-    if (ec) throw std::runtime_error("no se pudo leer " + path + ": " + ec.message());
-
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw_file_error("no se pudo leer", path, errno);
-    std::string content;
-    char block[4096];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        content.append(block, static_cast<std::size_t>(in.gcount()));
+    try {
+        return read_whole_file(path);
+    } catch (const FileReadError& e) {
+        if (e.kind == FileReadError::Kind::missing) return std::nullopt;
+        throw std::runtime_error("no se pudo leer " + path + ": " + e.what());
     }
-    if (in.bad()) throw_file_error("no se pudo leer", path, errno);
-    return content;
 }
 
 void write_stored_copy(const std::string& path, const std::string& content) {

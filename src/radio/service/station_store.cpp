@@ -2,7 +2,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -10,6 +9,7 @@
 #include "app/fs_text.h"
 #include "app/paths.h"
 #include "app/service/file_save.h"
+#include "app/whole_file.h"
 
 namespace orvane::radio {
 
@@ -49,22 +49,11 @@ namespace {
 // The file's bytes, or nothing when it is no regular file, cannot be read
 // or is larger than any station list that is read.
 std::optional<std::string> read_whole(const fs::path& p) {
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::status(p, ec))) return std::nullopt;
-    const auto size = fs::file_size(p, ec);
-    if (ec || size > max_station_file_bytes) return std::nullopt;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        bytes.append(block, static_cast<std::size_t>(in.gcount()));
-        // It may have grown since its size was taken.
-        if (bytes.size() > max_station_file_bytes) return std::nullopt;
+    try {
+        return read_whole_file(from_path(p), max_station_file_bytes);
+    } catch (const FileReadError&) {
+        return std::nullopt;
     }
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 }  // namespace
