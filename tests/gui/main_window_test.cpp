@@ -3,7 +3,6 @@
 // engine_playback_test.cpp).
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -11,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+#include "app/diagnostics.h"
 #include "gui/support/gui_test.h"
 #include "gui/support/scripted_engine.h"
 #include "player/gui/media_player_frame.h"
@@ -148,16 +148,17 @@ TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
 
 TEST(MainWindow, UnreadableListWritesTheDiagnosticLine) {
     FrameGuard f(new MediaPlayerFrame({}, scripted_engine()));
-    testing::internal::CaptureStdout();
+    orvane::DiagnosticCapture diagnostics;
     f->add_to_playlist("/nonexistent/folder/x.m3u");
-    const std::string out = testing::internal::GetCapturedStdout();
     // The window's background tasks may write lines of their own meanwhile.
-    std::istringstream lines(out);
     int list_lines = 0;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("Error al leer M3U: ", 0) == 0) ++list_lines;
+    for (const std::string& line : diagnostics.lines()) {
+        if (line.rfind("Error al leer M3U: ", 0) == 0) {
+            ++list_lines;
+            EXPECT_EQ(line, "Error al leer M3U: No such file or directory");
+        }
     }
-    EXPECT_EQ(list_lines, 1) << out;
+    EXPECT_EQ(list_lines, 1);
     EXPECT_EQ(f->get_playlist()->count(), 0);
 }
 
