@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/service/private_folder.h"
 #include "online/service/http_client.h"
 #include "online/service/installer_download.h"
 #include "online/service/installer_signature.h"
@@ -33,7 +34,7 @@ using orvane::online::FetchFailure;
 using orvane::online::FetchLimits;
 using orvane::online::fetch_installer_signature;
 using orvane::online::InstallerFile;
-using orvane::online::make_private_folder;
+using orvane::app::make_private_folder;
 using orvane::online::SignatureError;
 using orvane::online::verify_minisign;
 using orvane::test::MinisignKeys;
@@ -158,7 +159,7 @@ TEST_F(UpdateServiceTest, EveryDownloadGetsANewFolderAndLeavesPlantedFilesAlone)
 }
 
 TEST_F(UpdateServiceTest, PrivateFolderFailsInAMissingParent) {
-    EXPECT_THROW(make_private_folder((temp / "no-such").string()), std::runtime_error);
+    EXPECT_THROW(make_private_folder((temp / "no-such").string(), "orvane-update-"), std::runtime_error);
 }
 
 TEST_F(UpdateServiceTest, FailedAndCancelledDownloadsLeaveNothingBehind) {
@@ -228,7 +229,7 @@ TEST_F(UpdateServiceTest, OnlyHttpAndHttpsAreFetched) {
 
 TEST_F(UpdateServiceTest, TheFolderIsPrivateFromItsCreationAndTheFileIsNew) {
     const mode_t old = ::umask(0);
-    const std::string folder = make_private_folder(temp.str());
+    const std::string folder = make_private_folder(temp.str(), "orvane-update-");
     auto file = std::make_unique<InstallerFile>(temp.str(), "setup_2.3.exe");
     ::umask(old);
     EXPECT_EQ(mode_of(folder), 0700u);
@@ -250,7 +251,7 @@ TEST_F(UpdateServiceTest, TheFolderIsPrivateFromItsCreationAndTheFileIsNew) {
 
     // A name already taken is never opened, nor made new inside a folder
     // that is not new.
-    EXPECT_THROW(make_private_folder((temp / "no-such").string()), std::runtime_error);
+    EXPECT_THROW(make_private_folder((temp / "no-such").string(), "orvane-update-"), std::runtime_error);
     for (const char* bad : {"", "..", "../x.exe", "/tmp/x.exe", "a/b.exe"}) {
         EXPECT_THROW(InstallerFile(temp.str(), bad), std::runtime_error) << bad;
     }

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -21,6 +20,7 @@
 #endif
 
 #include "app/fs_text.h"
+#include "app/service/private_folder.h"
 #include "online/update_rules.h"
 
 namespace orvane::online {
@@ -30,14 +30,6 @@ namespace {
 std::string errno_text(int err) { return std::generic_category().message(err); }
 
 #ifdef _WIN32
-std::string random_suffix() {
-    std::random_device rd;
-    std::uniform_int_distribution<unsigned> nibble(0, 15);
-    std::string out;
-    for (int i = 0; i < 16; ++i) out += "0123456789abcdef"[nibble(rd)];
-    return out;
-}
-
 int open_new_file(const std::filesystem::path& path) {
     // The user's own temporary folder: what lies in it carries the user's
     // access list, and no other user may enter it.
@@ -99,36 +91,6 @@ private:
 
 }  // namespace
 
-std::string make_private_folder(const std::string& parent, const std::string& prefix) {
-    namespace fs = std::filesystem;
-#ifdef _WIN32
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path dir = to_path(parent) / (prefix + random_suffix());
-        std::error_code ec;
-        // create_directory is false for any name that exists already (a
-        // planted folder or link among them), so the folder is always new.
-        if (!fs::create_directory(dir, ec)) {
-            if (ec) {
-                throw std::runtime_error("no se pudo crear una carpeta en " + parent + ": " +
-                                         ec.message());
-            }
-            continue;
-        }
-        return from_path(dir);
-    }
-    throw std::runtime_error("no se pudo crear una carpeta nueva en " + parent);
-#else
-    std::string pattern = from_path(to_path(parent) / (prefix + "XXXXXX"));
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) {
-        throw std::runtime_error("no se pudo crear una carpeta en " + parent + ": " +
-                                 errno_text(errno));
-    }
-    return std::string(name.data());
-#endif
-}
-
 InstallerFile::InstallerFile(const std::string& temp_dir, const std::string& file_name) {
     // The name comes from the server: it must stay one name inside the new
     // folder (a drive-relative "C:x.exe" would leave it on Windows).
@@ -137,7 +99,7 @@ InstallerFile::InstallerFile(const std::string& temp_dir, const std::string& fil
         name == "..") {
         throw std::runtime_error("el nombre del instalador no es válido: " + file_name);
     }
-    folder_ = make_private_folder(temp_dir);
+    folder_ = app::make_private_folder(temp_dir, "orvane-update-");
     path_ = from_path(to_path(folder_) / name);
     fd_ = open_new_file(to_path(path_));
     if (fd_ < 0) {

@@ -17,14 +17,6 @@ namespace orvane::online {
 using DownloadProgress =
     std::function<void(std::uint64_t blocks, std::uint64_t block_size, std::int64_t total_length)>;
 
-// Makes a new folder inside `parent` that only this user can enter, under a
-// fresh random name that starts with `prefix`: on POSIX systems mkdtemp,
-// which creates it with mode 0700 in one step, so nobody else ever finds it
-// open; never one that already exists. Throws std::runtime_error with the
-// reason.
-std::string make_private_folder(const std::string& parent,
-                                const std::string& prefix = "orvane-update-");
-
 // The downloaded installer: a file created exclusively (never through a
 // planted name or link) in a private folder of its own, and held open from
 // then on, so that the bytes checked are those written. Until keep() is

@@ -13,7 +13,7 @@
 #include "app/fs_text.h"
 #include "app/path_style.h"
 #include "app/paths.h"
-#include "online/service/installer_download.h"
+#include "app/service/private_folder.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
 
@@ -25,8 +25,7 @@ namespace {
 class SnapshotFolder {
 public:
     SnapshotFolder()
-        : path_(orvane::online::make_private_folder(orvane::platform::temp_dir(),
-                                                    "orvane-pausa-")) {}
+        : path_(orvane::app::make_private_folder(orvane::platform::temp_dir(), "orvane-pausa-")) {}
     SnapshotFolder(const SnapshotFolder&) = delete;
     SnapshotFolder& operator=(const SnapshotFolder&) = delete;
     ~SnapshotFolder() {
