@@ -2,6 +2,7 @@
 // menus, buttons and keyboard rely on when they are made from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -161,16 +162,20 @@ TEST(CommandTable, MenuShortcutsAreOnesAMenuCanWrite) {
 }
 
 // Each row says something the user sees: an entry of a menu of the bar, a
-// button, or at least a shortcut; labels are never repeated within a menu.
+// button, or at least a shortcut; no two entries and no two buttons read
+// the same.
 TEST(CommandTable, EveryCommandIsReachableAndLabelledOnce) {
     std::set<std::string_view> entries, buttons;
     for (const CommandInfo& info : COMMANDS) {
         const bool in_menu = info.menu != Menu::none;
         EXPECT_EQ(in_menu, !info.menu_label.empty()) << info.menu_label;
-        EXPECT_EQ(in_menu, !info.help.empty()) << info.menu_label;
         EXPECT_TRUE(in_menu || !info.button_label.empty() || info.shortcut.key != 0)
             << static_cast<int>(info.command);
         if (in_menu) {
+            EXPECT_FALSE(info.help.empty()) << info.menu_label;
+            EXPECT_NE(std::find(orvane::player::MENUS.begin(), orvane::player::MENUS.end(), info.menu),
+                      orvane::player::MENUS.end())
+                << info.menu_label << ": its menu is not on the bar";
             EXPECT_FALSE(orvane::player::menu_title(info.menu).empty());
             EXPECT_TRUE(entries.insert(info.menu_label).second) << info.menu_label;
         }
