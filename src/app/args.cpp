@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "app/paths.h"
+
 namespace orvane {
 
 namespace {
@@ -46,12 +48,9 @@ bool has_drive(std::string_view p) { return p.size() >= 2 && p[1] == ':' && is_d
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 std::string posix_absolute(std::string_view arg, std::string_view cwd) {
-    std::string full;
-    if (!arg.empty() && arg.front() == '/') {
-        full = arg;
-    } else {
-        full = std::string(cwd) + "/" + std::string(arg);
-    }
+    const std::string full = !arg.empty() && arg.front() == '/'
+                                 ? std::string(arg)
+                                 : join_path(std::string(cwd), std::string(arg), PathStyle::Posix);
     return normalise_under("/", full, PathStyle::Posix, false);
 }
 
