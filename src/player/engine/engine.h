@@ -59,8 +59,9 @@ struct PlayerEvent {
 // thread (the GUI's); only the event sink is called from another.
 class Engine {
 public:
-    // Called on one of the engine's own threads: it must not call back into
-    // the engine, only hand the event on (to the GUI thread).
+    // Called on one of the engine's own threads, or within a command on the
+    // caller's (libVLC words a stop from inside stop()): it must not call
+    // back into the engine, only hand the event on (to the GUI thread).
     using EventSink = std::function<void(PlayerEvent)>;
 
     virtual ~Engine() = default;

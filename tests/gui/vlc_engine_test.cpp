@@ -1,0 +1,136 @@
+// The libVLC engine on its own, with generated media and no window: its
+// states, times in milliseconds, metadata, and its events, which name
+// their media.
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gui/support/gui_test.h"
+#include "gui/support/scripted_engine.h"
+#include "player/engine/vlc/vlc_engine.h"
+
+namespace {
+
+using namespace orvane::test;
+using orvane::player::Engine;
+using orvane::player::PlayerEvent;
+using State = orvane::player::EngineState;
+using Kind = PlayerEvent::Kind;
+
+// Samples go nowhere at the pace of the media, so audio plays for its
+// length although the machine has no sound device.
+std::unique_ptr<Engine> make_engine() {
+    return orvane::player::vlc::make_engine({"--aout=adummy", "--vout=dummy"});
+}
+
+// What the engine's sink was handed.
+class Events {
+public:
+    explicit Events(Engine& engine) {
+        engine.on_event([this](PlayerEvent event) {
+            std::lock_guard<std::mutex> hold(lock_);
+            seen_.push_back(event);
+        });
+    }
+    // Whether an event of `kind` naming `serial` has arrived.
+    bool has(Kind kind, std::uint64_t serial) const {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (const auto& e : seen_) {
+            if (e.kind == kind && e.media_serial == serial) return true;
+        }
+        return false;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<PlayerEvent> seen_;
+};
+
+TEST(VlcEngine, StatesAndEventsFollowTheCommandsAndNameTheirMedia) {
+    auto engine = make_engine();
+    Events events(*engine);
+    EXPECT_FALSE(engine->has_media());
+    EXPECT_EQ(engine->meta(), std::nullopt);
+    EXPECT_EQ(engine->state(), State::idle);
+
+    engine->set_location(media("long.mp3"));
+    const auto first = engine->media_serial();
+    ASSERT_TRUE(engine->has_media());
+    engine->play();
+    ASSERT_TRUE(run_until([&] { return events.has(Kind::playing, first); }));
+    EXPECT_TRUE(run_until([&] { return engine->is_playing() && engine->state() == State::playing; }));
+
+    engine->pause();
+    ASSERT_TRUE(run_until([&] { return events.has(Kind::paused, first); }));
+    EXPECT_EQ(engine->state(), State::paused);
+    EXPECT_FALSE(engine->is_playing());
+
+    // A stop is worded as an end; the receiver tells them apart by the state.
+    engine->stop();
+    ASSERT_TRUE(run_until([&] { return events.has(Kind::ended, first); }));
+    EXPECT_EQ(engine->state(), State::stopped);
+    EXPECT_TRUE(engine->has_media());
+
+    // A new media gets a new serial, and the engine's word of its end
+    // names it.
+    engine->set_location(media("tone1.wav"));
+    const auto second = engine->media_serial();
+    EXPECT_GT(second, first);
+    engine->play();
+    ASSERT_TRUE(run_until([&] { return engine->state() == State::ended; }, 20s)) << engine->state();
+    EXPECT_TRUE(run_until([&] { return events.has(Kind::ended, second); }));
+}
+
+TEST(VlcEngine, TimesAreMillisecondsAndUnknownOnesZero) {
+    auto engine = make_engine();
+    EXPECT_EQ(engine->length(), 0ms);
+    EXPECT_EQ(engine->time(), 0ms);
+    engine->set_location(media("long.mp3"));
+    EXPECT_EQ(engine->length(), 0ms) << "not opened yet";
+    engine->play();
+    // The file lasts 20 s.
+    ASSERT_TRUE(run_until([&] { return engine->length() > 0ms; }));
+    EXPECT_GT(engine->length(), 19s);
+    EXPECT_LT(engine->length(), 21s);
+
+    engine->set_time(12000ms);
+    ASSERT_TRUE(run_until([&] { return engine->time() >= 12000ms; })) << engine->time().count();
+    EXPECT_LT(engine->time(), 15000ms);
+    EXPECT_TRUE(run_until([&] { return engine->position() >= 0.6f; })) << engine->position();
+    engine->set_position(0.25f);
+    EXPECT_TRUE(run_until([&] { return engine->time() < 8000ms; })) << engine->time().count();
+    engine->stop();
+}
+
+TEST(VlcEngine, TagsOfTheMediaAreItsMetadata) {
+    auto engine = make_engine();
+    engine->set_location(media("tagged.mp3"));
+    engine->play();
+    std::optional<orvane::player::NowPlayingMeta> meta;
+    EXPECT_TRUE(run_until([&] {
+        meta = engine->meta();
+        return meta && !meta->artist.empty();
+    }));
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->title, "Prueba de Tono");
+    EXPECT_EQ(meta->artist, "Orquesta Local");
+    EXPECT_EQ(meta->now_playing, "");
+    engine->stop();
+}
+
+TEST(VlcEngine, LibraryThatCannotBeLoadedIsTheMissingEngine) {
+    TempDir dir;
+    ScopedEnv env("ORVANE_LIBVLC", dir.str() + "/libvlc.so.5");
+    try {
+        make_engine();
+        FAIL() << "made an engine without its library";
+    } catch (const orvane::player::EngineMissing& e) {
+        EXPECT_NE(std::string(e.what()).find(dir.str()), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
