@@ -235,4 +235,27 @@ TEST_F(PublicRadioTest, TheDirectoryFiltersAndStartsTheStationOfTheFilteredRow) 
     EXPECT_TRUE(run_until([] { return !directory_exists(); }, 2s)) << "the directory is destroyed";
 }
 
+// A directory at another resource of the server loads and shows the same
+// way, and leaves the public one alone.
+TEST_F(PublicRadioTest, ADirectoryFromAnotherResourceIsShownTheSameWay) {
+    Route other;
+    other.body = "Otra:\nhttp://127.0.0.1:9/otra\n";
+    server.set_route("/otras-radios.txt", other);
+    std::vector<std::string> shown_rows;
+    wxTEST_DIALOG(
+        {
+            frame->RequestStationDirectory(server.url("/otras-radios.txt"));
+            EXPECT_NE(find_progress(), nullptr);
+            EXPECT_TRUE(run_until([&] { return !shown_rows.empty(); }, 30s));
+        },
+        expect_directory([&](PublicRadioDialog* dlg) {
+            expect_progress_gone();
+            shown_rows = rows(dlg->get_list());
+        }));
+    EXPECT_EQ(shown_rows, std::vector<std::string>{"Otra"});
+    const auto paths = server.requests();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/otras-radios.txt"), 1);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/radios.txt"), 0);
+}
+
 }  // namespace

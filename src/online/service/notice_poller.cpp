@@ -41,7 +41,7 @@ void report(const std::exception& e) {
 
 void notice_attempt(const NoticePoller& poller) {
     try {
-        const std::string body = fetch_text(poller.url, poller.limits);
+        const std::string body = poller.fetch(poller.url, poller.limits);
         std::optional<std::string> notice =
             notice_to_show(body, [&] { return read_stored_copy(poller.notice_file); });
         if (!notice) return;

@@ -9,6 +9,7 @@
 
 #include "online/notice_rules.h"
 #include "online/service/fetch_limits.h"
+#include "online/service/http_client.h"
 
 namespace orvane::online {
 
@@ -16,6 +17,7 @@ struct NoticePoller {
     std::string notice_file;  // full path of "last_notice.txt"
     std::string url;          // the notice resource
     FetchLimits limits = fetch_limits(Resource::notice);
+    TextFetch fetch = fetch_text;
     // Receives each new notice on the poller's thread; the GUI posts it on.
     std::function<void(std::string)> post;
     // Rest after each attempt, counted from its end.

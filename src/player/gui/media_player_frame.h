@@ -121,6 +121,10 @@ public:
     // ---- stations ----------------------------------------------------------
     void OnRadioDialog();
     void OnPublicRadioDialog();
+    // Loads the station directory at `url` behind its loading dialog and
+    // shows it (the public one is PUBLIC_RADIOS_URL). One at a time: a
+    // request while one loads is ignored.
+    void RequestStationDirectory(const std::string& url);
     // The request's result, posted; each destroys the request's loading
     // dialog `progress` first.
     void ShowPublicRadioDialog(const std::vector<orvane::radio::Station>& stations,

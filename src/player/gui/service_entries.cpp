@@ -56,14 +56,15 @@ void MediaPlayerFrame::HandleExternalFiles(const std::vector<std::string>& paths
 
 // ---- public station directory -----------------------------------------------
 
-void MediaPlayerFrame::OnPublicRadioDialog() {
+void MediaPlayerFrame::OnPublicRadioDialog() { RequestStationDirectory(orvane::PUBLIC_RADIOS_URL()); }
+
+void MediaPlayerFrame::RequestStationDirectory(const std::string& url) {
     if (public_fetch_running) return;
     public_fetch_running = true;
     wxProgressDialog* progress = orvane::radio::gui::show_loading_dialog(this);
     // The task carries the dialog only to hand it back with its result.
     orvane::radio::start_public_directory_fetch(
-        {orvane::PUBLIC_RADIOS_URL()},
-        [post = poster(), progress](orvane::radio::PublicDirectoryResult result) {
+        {url}, [post = poster(), progress](orvane::radio::PublicDirectoryResult result) {
             post([progress, result = std::move(result)](MediaPlayerFrame& frame) {
                 if (result.error) {
                     frame.OnFetchError(*result.error, progress);
