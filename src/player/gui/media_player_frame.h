@@ -7,10 +7,9 @@
 //   command_bindings.cpp     each command's handler; menu bar, buttons and
 //                            keyboard made from player/command_table.h
 //   menu_commands.cpp        open dialogs, Exit, file association notice
-//   service_entries.cpp      the background jobs: hand-off, public
-//                            directory, updates, notices
-//   ../../radio/gui/radio_dialog.cpp        personal stations
-// What those jobs show lives in their subsystem's gui/ folder.
+//   subsystem_entries.cpp    the other subsystems: hand-off, stations,
+//                            updates, notices (what they show lives in
+//                            their own gui/ folders, their jobs in service/)
 #pragma once
 
 #include <functional>

@@ -37,11 +37,6 @@ std::optional<std::string> ask_text(wxWindow* owner, const char* prompt, const c
 
 }  // namespace
 
-void MediaPlayerFrame::OnRadioDialog() {
-    RadioDialog dlg(this);
-    dlg.ShowModal();
-}
-
 RadioDialog::RadioDialog(MediaPlayerFrame* owner)
     : wxDialog(owner, wxID_ANY, utf8("Gestionar Emisoras de Radio"), wxDefaultPosition, wxSize(500, 450)),
       parent(owner),

@@ -1,6 +1,6 @@
-// The window's entry points to the background services: each starts a job
-// of a subsystem's service/ or takes the result it posted back, and leaves
-// what is shown to that subsystem's gui/.
+// The window's entry points to the other subsystems: each opens a dialog of
+// a subsystem's gui/, starts a job of its service/ or takes the result that
+// job posted back, and leaves what is shown to that subsystem's gui/.
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -21,6 +21,7 @@
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "radio/gui/public_directory_boxes.h"
+#include "radio/gui/radio_dialog.h"
 #include "radio/service/public_directory_job.h"
 
 namespace {
@@ -54,7 +55,12 @@ void MediaPlayerFrame::HandleExternalFiles(const std::vector<std::string>& paths
     RequestUserAttention();
 }
 
-// ---- public station directory -----------------------------------------------
+// ---- stations ---------------------------------------------------------------
+
+void MediaPlayerFrame::OnRadioDialog() {
+    RadioDialog dlg(this);
+    dlg.ShowModal();
+}
 
 void MediaPlayerFrame::OnPublicRadioDialog() { RequestStationDirectory(orvane::PUBLIC_RADIOS_URL()); }
 
