@@ -305,11 +305,12 @@ protected:
         ASSERT_TRUE(run_until([&] { return frame->IsActive() && wxWindow::FindFocus(); }));
     }
 
-    // Types Ctrl+`letter` and lets the loop deliver whatever follows from it.
-    void type_ctrl(char letter) {
+    // Types Ctrl+`letter` (with `more` modifiers) and lets the loop deliver
+    // whatever follows from it.
+    void type_ctrl(char letter, int more = 0) {
         wxUIActionSimulator sim;
-        ASSERT_TRUE(sim.Char(letter, wxMOD_CONTROL));
-        run_until([&] { return shown > 0; }, 5s);
+        ASSERT_TRUE(sim.Char(letter, wxMOD_CONTROL | more));
+        run_until([&] { return shown > 0; }, 10s);
         run_for(300ms);
     }
 
@@ -339,19 +340,14 @@ TEST_F(TypedShortcut, CtrlFOpensTheFolderDialogOnce) {
 
 // Shift counts with R: Ctrl+R opens the personal stations, Ctrl+Shift+R
 // asks for the public directory (whose server, closed here, fails).
-TEST_F(TypedShortcut, CtrlROpensTheStationsOnceAndCtrlShiftRTheDirectory) {
+TEST_F(TypedShortcut, CtrlROpensTheStationsOnce) {
     wxTEST_DIALOG(type_ctrl('r'), count<RadioDialog>(), count<RadioDialog>().Optional());
     EXPECT_EQ(shown, 1);
+}
 
-    shown = 0;
-    wxTEST_DIALOG(
-        {
-            wxUIActionSimulator sim;
-            ASSERT_TRUE(sim.Char('r', wxMOD_CONTROL | wxMOD_SHIFT));
-            run_until([&] { return shown > 0; }, 10s);
-            run_for(300ms);
-        },
-        count<wxMessageDialog>(), count<wxMessageDialog>().Optional());
+TEST_F(TypedShortcut, CtrlShiftRAsksForTheDirectoryOnce) {
+    wxTEST_DIALOG(type_ctrl('r', wxMOD_SHIFT), count<wxMessageDialog>(),
+                  count<wxMessageDialog>().Optional());
     EXPECT_EQ(shown, 1);
 }
 
