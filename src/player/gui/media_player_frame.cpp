@@ -49,6 +49,7 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
 
     try {
         player = make_engine();
+        if (!player) throw orvane::player::EngineError("no se creó el reproductor");
     } catch (const orvane::player::EngineMissing&) {
         orvane::gui::message_box(engine_missing_text(), "Error de VLC", wxOK | wxICON_ERROR);
         std::exit(1);
