@@ -22,13 +22,11 @@ void ScriptedEngine::deliver() {
     for (;;) {
         changed_.wait(hold, [this] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
-        const orvane::player::PlayerEvent event = queue_.front();
-        queue_.pop_front();
-        busy_ = true;
         // The sink is called under the lock, as the real engine's bridge
-        // does, so a destructor never races a call in progress.
-        if (sink_) sink_(event);
-        busy_ = false;
+        // does, so a destructor never races a call in progress, and drain()
+        // sees the queue empty only once the last call has returned.
+        if (sink_) sink_(queue_.front());
+        queue_.pop_front();
         changed_.notify_all();
     }
 }
@@ -43,7 +41,7 @@ void ScriptedEngine::send(Kind kind, std::uint64_t serial) {
 
 void ScriptedEngine::drain() {
     std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [this] { return stopping_ || (queue_.empty() && !busy_); });
+    changed_.wait(hold, [this] { return stopping_ || queue_.empty(); });
 }
 
 void ScriptedEngine::script(const std::string& location, Media media) {

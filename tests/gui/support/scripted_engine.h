@@ -113,7 +113,6 @@ private:
     mutable std::mutex lock_;
     std::condition_variable changed_;
     std::deque<orvane::player::PlayerEvent> queue_;
-    bool busy_ = false;
     bool stopping_ = false;
     EventSink sink_;
     std::thread thread_;
