@@ -7,7 +7,9 @@
 #   scripts/fuzz.sh long fuzz_m3u fuzz_notice    only these targets
 #
 # FUZZ_SECONDS overrides the time per target, FUZZ_JOBS how many targets run
-# at once (2), FUZZ_BUILD the build folder (build-fuzz). Inputs found along
+# at once (2), FUZZ_BUILD the build folder (build-fuzz); ORVANE_WERROR=ON
+# (the test suite's) makes a compiler warning fail the build (unset, the
+# folder keeps what it was configured with). Inputs found along
 # the way are kept in $FUZZ_BUILD/corpus/<target>, so later runs go on from
 # them; a failing input is saved in $FUZZ_BUILD/artifacts/ and the script
 # ends with status 1.
@@ -23,7 +25,7 @@ if [ "$mode" = long ]; then seconds=${FUZZ_SECONDS:-600}; else seconds=${FUZZ_SE
 jobs=${FUZZ_JOBS:-2}
 out=${FUZZ_BUILD:-build-fuzz}
 
-CC=clang CXX=clang++ cmake -S fuzz -B "$out" -G Ninja >/dev/null
+CC=clang CXX=clang++ cmake -S fuzz -B "$out" -G Ninja ${ORVANE_WERROR:+-DORVANE_WERROR="$ORVANE_WERROR"} >/dev/null
 cmake --build "$out"
 
 if [ $# -gt 0 ]; then

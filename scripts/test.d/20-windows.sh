@@ -4,7 +4,7 @@
 # test display, in a Wine prefix that belongs to the cross build.
 set -eu
 win="${WIN_BUILD:-${BUILD:-build}-win}"
-scripts/build-windows.sh "$win"
+ORVANE_WERROR="${ORVANE_WERROR:-ON}" scripts/build-windows.sh "$win"
 # One at a time: the tests share the build's Wine prefix.
 # The installer's own tests are stage 25's.
 ctest --test-dir "$win" -LE installer --output-on-failure --timeout 600

@@ -2,8 +2,5 @@
 # Wine on a test display (install, update over a running program, uninstall).
 set -eu
 win="${WIN_BUILD:-${BUILD:-build}-win}"
-if [ ! -f "$win/CMakeCache.txt" ]; then
-    cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-fi
-cmake --build "$win"
+ORVANE_WERROR="${ORVANE_WERROR:-ON}" scripts/build-windows.sh "$win"
 ctest --test-dir "$win" -L installer --output-on-failure --timeout 900

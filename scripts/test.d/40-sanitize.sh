@@ -5,7 +5,7 @@
 # even from a process whose exit status a test does not look at.
 set -eu
 out=${ASAN_BUILD:-build-asan}
-cmake -S . -B "$out" -G Ninja -DORVANE_SANITIZE=ON >/dev/null
+cmake -S . -B "$out" -G Ninja -DORVANE_SANITIZE=ON -DORVANE_WERROR="${ORVANE_WERROR:-ON}" >/dev/null
 cmake --build "$out"
 keep_loaded="$PWD/$out/keep_libraries_loaded.so"
 cc -shared -fPIC -O2 -o "$keep_loaded" scripts/sanitize/keep_libraries_loaded.c
