@@ -42,8 +42,10 @@ def check(condition, message):
         print("FAIL:", message)
 
 
-def expect_value(prefix, key, name, expected):
-    got = prefix.reg_value(key, name)
+# The checks read the registry as one export each (Prefix.registry): a Wine
+# program run per value would cost far more than the installer itself.
+def expect_value(reg, key, name, expected):
+    got = reg.value(key, name)
     check(got == expected, "%s [%s]: %r, expected %r" % (key, name or "(default)", got, expected))
 
 
@@ -65,6 +67,7 @@ def uninstall(prefix):
 
 
 def check_installed(prefix, version):
+    reg = prefix.registry("HKLM\\Software")
     for path in (EXE, UNINSTALLER, SHORTCUT):
         check(os.path.isfile(prefix.host_path(path)), "%s is missing" % path)
     if os.path.isfile(prefix.host_path(SHORTCUT)):
@@ -78,51 +81,53 @@ def check_installed(prefix, version):
                            ("UninstallString", '"%s"' % UNINSTALLER),
                            ("QuietUninstallString", '"%s" /S' % UNINSTALLER),
                            ("DisplayIcon", '"%s",0' % EXE)):
-        expect_value(prefix, UNINST_KEY, name, expected)
+        expect_value(reg, UNINST_KEY, name, expected)
     for progid in (MEDIA, LIST):
-        expect_value(prefix, CLASSES + "\\" + progid + "\\shell\\open\\command", None, COMMAND)
-    expect_value(prefix, CLASSES + "\\Applications\\orvane-media-player.exe\\shell\\open\\command",
+        expect_value(reg, CLASSES + "\\" + progid + "\\shell\\open\\command", None, COMMAND)
+    expect_value(reg, CLASSES + "\\Applications\\orvane-media-player.exe\\shell\\open\\command",
                  None, COMMAND)
-    expect_value(prefix, CLASSES + "\\Directory\\shell\\OrvaneMediaPlayer", None, VERB)
-    expect_value(prefix, CLASSES + "\\Directory\\shell\\OrvaneMediaPlayer\\command", None,
+    expect_value(reg, CLASSES + "\\Directory\\shell\\OrvaneMediaPlayer", None, VERB)
+    expect_value(reg, CLASSES + "\\Directory\\shell\\OrvaneMediaPlayer\\command", None,
                  '"%s" "%%V"' % EXE)
-    expect_value(prefix, "HKLM\\Software\\RegisteredApplications", APP,
+    expect_value(reg, "HKLM\\Software\\RegisteredApplications", APP,
                  "Software\\" + APP + "\\Capabilities")
     for ext, progid in TYPES:
-        expect_value(prefix, CLASSES + "\\" + ext + "\\OpenWithProgids", progid, "")
-        expect_value(prefix, CLASSES + "\\Applications\\orvane-media-player.exe\\SupportedTypes",
+        expect_value(reg, CLASSES + "\\" + ext + "\\OpenWithProgids", progid, "")
+        expect_value(reg, CLASSES + "\\Applications\\orvane-media-player.exe\\SupportedTypes",
                      ext, "")
         verb = CLASSES + "\\SystemFileAssociations\\" + ext + "\\shell\\OrvaneMediaPlayer"
-        expect_value(prefix, verb, None, VERB)
-        expect_value(prefix, verb + "\\command", None, COMMAND)
+        expect_value(reg, verb, None, VERB)
+        expect_value(reg, verb + "\\command", None, COMMAND)
 
 
 def check_defaults(prefix, mp3_default):
+    reg = prefix.registry(CLASSES)
     for ext, progid in TYPES:
         expected = mp3_default if ext == FOREIGN[0] else progid
-        expect_value(prefix, CLASSES + "\\" + ext, None, expected)
+        expect_value(reg, CLASSES + "\\" + ext, None, expected)
 
 
 def check_removed(prefix):
+    reg = prefix.registry("HKLM\\Software")
     for path in (EXE, UNINSTALLER, SHORTCUT, INSTDIR + "\\libvlc.dll", INSTDIR + "\\plugins"):
         check(not os.path.exists(prefix.host_path(path)), "%s is left after uninstalling" % path)
     for key in (UNINST_KEY, CLASSES + "\\" + MEDIA, CLASSES + "\\" + LIST,
                 CLASSES + "\\Applications\\orvane-media-player.exe",
                 CLASSES + "\\Directory\\shell\\OrvaneMediaPlayer", "HKLM\\Software\\" + APP,
                 "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\orvane-media-player.exe"):
-        check(not prefix.reg_key_exists(key), "%s is left after uninstalling" % key)
+        check(not reg.key_exists(key), "%s is left after uninstalling" % key)
     listed = prefix.run(["uninstaller", "--list"]).stdout.decode("utf-8", "replace")
     check("|||%s" % APP not in listed, "still among the installed programs: %r" % listed)
-    check(prefix.reg_value("HKLM\\Software\\RegisteredApplications", APP) is None,
+    check(reg.value("HKLM\\Software\\RegisteredApplications", APP) is None,
           "the Default Programs registration is left")
     for ext, progid in TYPES:
-        check(prefix.reg_value(CLASSES + "\\" + ext + "\\OpenWithProgids", progid) is None,
+        check(reg.value(CLASSES + "\\" + ext + "\\OpenWithProgids", progid) is None,
               "%s still offers the player" % ext)
-        check(not prefix.reg_key_exists(
+        check(not reg.key_exists(
             CLASSES + "\\SystemFileAssociations\\" + ext + "\\shell\\OrvaneMediaPlayer"),
             "%s keeps the context-menu entry" % ext)
         expected = FOREIGN[1] if ext == FOREIGN[0] else None
-        expect_value(prefix, CLASSES + "\\" + ext, None, expected)
+        expect_value(reg, CLASSES + "\\" + ext, None, expected)
 
 
 def check_signed(path):
@@ -184,7 +189,8 @@ def main():
         # Asked to, it takes the foreign type too, and gives it back.
         install(prefix, INSTALLER, "/PREDETERMINADO")
         check_defaults(prefix, MEDIA)
-        expect_value(prefix, "HKLM\\Software\\" + APP + "\\PreviousDefaults", FOREIGN[0], FOREIGN[1])
+        previous = "HKLM\\Software\\" + APP + "\\PreviousDefaults"
+        expect_value(prefix.registry(previous), previous, FOREIGN[0], FOREIGN[1])
         uninstall(prefix)
         check_removed(prefix)
 

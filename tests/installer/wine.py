@@ -77,6 +77,81 @@ class Prefix:
     def reg_key_exists(self, key):
         return self.run(["reg", "query", key]).returncode == 0
 
+    def registry(self, key):
+        """The key with all its subkeys and values as they are now, read by
+        one "reg export" rather than by a program run for each value."""
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "export.reg")
+            result = self.run(["reg", "export", key, path, "/y"])
+            if result.returncode != 0:
+                raise RuntimeError("reg export %s failed: %r" % (key, result.stdout))
+            with open(path, "rb") as f:
+                return Registry(f.read())
+
+
+ROOTS = {"HKEY_LOCAL_MACHINE": "HKLM", "HKEY_CURRENT_USER": "HKCU", "HKEY_CLASSES_ROOT": "HKCR",
+         "HKEY_USERS": "HKU", "HKEY_CURRENT_CONFIG": "HKCC"}
+
+
+class Registry:
+    """Keys and values of a .reg export, looked up as Prefix.reg_value and
+    Prefix.reg_key_exists look them up (names without regard to case)."""
+
+    def __init__(self, exported):
+        text = exported.decode("utf-16") if exported[:2] in (b"\xff\xfe", b"\xfe\xff") \
+            else exported.decode("utf-8")
+        # Long values go on over several lines, each but the last ending "\".
+        text = text.replace("\\\r\n  ", "").replace("\\\n  ", "")
+        self.keys = {}
+        values = None
+        for line in text.splitlines():
+            if line.startswith("[") and line.endswith("]"):
+                root, _, rest = line[1:-1].partition("\\")
+                key = ROOTS.get(root.upper(), root) + ("\\" + rest if rest else "")
+                values = self.keys.setdefault(key.lower(), {})
+            elif values is not None and line and line[0] in "@\"":
+                name, data = self._entry(line)
+                values[name] = data
+
+    @staticmethod
+    def _string(text, start):
+        """The quoted string of .reg text that starts at `start` and the
+        index after it."""
+        out = []
+        i = start + 1
+        while text[i] != '"':
+            if text[i] == "\\":
+                i += 1
+            out.append(text[i])
+            i += 1
+        return "".join(out), i + 1
+
+    @classmethod
+    def _entry(cls, line):
+        if line.startswith("@="):
+            name, rest = None, line[2:]
+        else:
+            name, end = cls._string(line, 0)
+            name, rest = name.lower(), line[end + 1:]
+        if rest.startswith('"'):
+            return name, cls._string(rest, 0)[0]
+        kind, _, data = rest.partition(":")
+        if kind == "dword":
+            return name, "0x%x" % int(data, 16)
+        raw = bytes(int(b, 16) for b in data.replace(" ", "").split(",") if b)
+        if kind in ("hex(2)", "hex(7)"):
+            return name, raw.decode("utf-16-le").rstrip("\0")
+        return name, raw.hex() if raw else ""
+
+    def value(self, key, name=None):
+        values = self.keys.get(key.lower())
+        if values is None:
+            return None
+        return values.get(name.lower() if name is not None else None)
+
+    def key_exists(self, key):
+        return key.lower() in self.keys
+
 
 def wait_for(condition, timeout, interval=0.2):
     end = time.monotonic() + timeout
