@@ -24,7 +24,7 @@ export NO_AT_BRIDGE=1
 
 status=0
 LD_PRELOAD="$keep_loaded" tests/support/with-xvfb \
-    ctest --test-dir "$out" -j2 --output-on-failure --timeout 600 || status=$?
+    ctest --test-dir "$out" -j"${ASAN_JOBS:-4}" --output-on-failure --timeout 600 || status=$?
 if [ -n "$(ls -A "$reports")" ]; then
     for f in "$reports"/*; do
         echo "==> $f"
