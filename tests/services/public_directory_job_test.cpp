@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,26 +104,28 @@ TEST(PublicDirectoryJob, FetchesOverHttpsWithinTheLimitsItIsGiven) {
 TEST(PublicDirectoryJob, StartReturnsAtOnceAndAnswersOnceFromItsOwnTask) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    std::promise<std::thread::id> answered_on;
-    std::atomic<int> answers = 0;
+    // Shared with the task, which may still be returning when the test ends.
+    auto answered_on = std::make_shared<std::promise<std::thread::id>>();
+    auto answers = std::make_shared<std::atomic<int>>(0);
     PublicDirectoryJob job;
     job.url = "https://servidor/radios.txt";
     job.fetch = [released](const std::string&, const FetchLimits&) {
         released.wait();
         return std::string("Uno:\nhttp://a/1\n");
     };
-    orvane::radio::start_public_directory_fetch(std::move(job), [&](PublicDirectoryResult r) {
-        EXPECT_EQ(r.stations.size(), 1u);
-        if (++answers == 1) answered_on.set_value(std::this_thread::get_id());
-    });
+    auto on = answered_on->get_future();
+    orvane::radio::start_public_directory_fetch(
+        std::move(job), [answered_on, answers](PublicDirectoryResult r) {
+            EXPECT_EQ(r.stations.size(), 1u);
+            if (++*answers == 1) answered_on->set_value(std::this_thread::get_id());
+        });
     // Still waiting on the fetch: nothing answered yet.
-    EXPECT_EQ(answers.load(), 0);
+    EXPECT_EQ(answers->load(), 0);
     release.set_value();
-    auto on = answered_on.get_future();
     ASSERT_EQ(on.wait_for(10s), std::future_status::ready);
     EXPECT_NE(on.get(), std::this_thread::get_id());
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(answers.load(), 1);
+    EXPECT_EQ(answers->load(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,11 +98,13 @@ TEST(UpdateCheckJob, FetchesOverHttpsWithinTheLimitsItIsGiven) {
 }
 
 TEST(UpdateCheckJob, StartAnswersFromATaskOfItsOwn) {
-    std::promise<std::pair<UpdateOutcome, std::thread::id>> answer;
+    // Shared with the task, which may still be returning from set_value
+    // when the test ends.
+    auto answer = std::make_shared<std::promise<std::pair<UpdateOutcome, std::thread::id>>>();
+    auto got = answer->get_future();
     orvane::online::start_update_check(
         job_replying([] { return std::string("https://h/setup_2.3.exe"); }),
-        [&](UpdateCheckResult r) { answer.set_value({r.outcome, std::this_thread::get_id()}); });
-    auto got = answer.get_future();
+        [answer](UpdateCheckResult r) { answer->set_value({r.outcome, std::this_thread::get_id()}); });
     ASSERT_EQ(got.wait_for(10s), std::future_status::ready);
     const auto [outcome, thread] = got.get();
     EXPECT_EQ(outcome, UpdateOutcome::newer);

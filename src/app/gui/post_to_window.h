@@ -48,8 +48,12 @@ private:
             delete anchor;
             return;
         }
-        // With no application left the process is ending; the anchor stays.
-        if (wxAppConsole* app = wxTheApp) app->CallAfter([anchor] { delete anchor; });
+        // The posted call owns it from here: whether the loop runs the call
+        // or discards it at the end, that happens on the GUI thread. With no
+        // application left the process is ending; the anchor stays.
+        if (wxAppConsole* app = wxTheApp) {
+            app->CallAfter([owned = std::shared_ptr<Anchor>(anchor)] {});
+        }
     }
 
     std::shared_ptr<Anchor> anchor_;
