@@ -7,25 +7,24 @@
 #include <wx/progdlg.h>
 
 #include "gui/support/gui_test.h"
+#include "gui/support/scripted_engine.h"
 #include "online/service/fetch_limits.h"
 #include "player/gui/media_player_frame.h"
 #include "support/test_server.h"
 
 using namespace orvane::test;
 
-// This binary links this in place of the program's own limits, so the
+namespace {
+
+// The window is handed these in place of the program's own limits, so the
 // deadline is reached within the test.
-namespace orvane::online {
-FetchLimits fetch_limits(Resource) {
-    FetchLimits limits;
+orvane::online::FetchLimits short_limits(orvane::online::Resource) {
+    orvane::online::FetchLimits limits;
     limits.stall = std::chrono::seconds(15);
     limits.deadline = std::chrono::seconds(2);
     limits.max_bytes = 64 * 1024;
     return limits;
 }
-}  // namespace orvane::online
-
-namespace {
 
 wxGenericProgressDialog* find_progress() {
     for (wxWindow* window : wxTopLevelWindows) {
@@ -60,7 +59,7 @@ TEST(PublicRadioFetch, ASlowTooBigOrUntrustedListEndsInTheErrorBox) {
         {"untrusted", rogue, fine,
          "Error al cargar radios públicas: el certificado del servidor no es de confianza ("},
     };
-    auto* frame = new MediaPlayerFrame();
+    auto* frame = new MediaPlayerFrame({}, scripted_engine(), short_limits);
     frame->Show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include <wx/weakref.h>
 
 #include "gui/support/gui_test.h"
+#include "gui/support/scripted_engine.h"
 #include "online/service/fetch_limits.h"
 #include "online/service/installer_trust.h"
 #include "online/update_rules.h"
@@ -37,10 +38,16 @@ std::string trusted_key;
 namespace orvane::online {
 std::string_view trusted_update_key() { return trusted_key; }
 std::string_view trusted_update_publisher() { return {}; }
+}  // namespace orvane::online
 
-// The program's limits with deadlines and an installer cap small enough
-// for the tests to reach.
-FetchLimits fetch_limits(Resource resource) {
+namespace {
+
+using orvane::online::FetchLimits;
+using orvane::online::Resource;
+
+// The window is handed these in place of the program's limits: deadlines
+// and an installer cap small enough for the tests to reach.
+FetchLimits short_limits(Resource resource) {
     FetchLimits limits;
     limits.stall = std::chrono::seconds(10);
     switch (resource) {
@@ -59,9 +66,6 @@ FetchLimits fetch_limits(Resource resource) {
     }
     return limits;
 }
-}  // namespace orvane::online
-
-namespace {
 
 constexpr const char* descriptor_path = "/software/talvik-updater.txt";
 
@@ -132,7 +136,7 @@ protected:
         old.body = named("/sw/setup_2.2.exe") + "\n";
         server.set_route(descriptor_path, old);
         const int asked = descriptor_requests();
-        frame = new MediaPlayerFrame();
+        frame = new MediaPlayerFrame({}, scripted_engine(), short_limits);
         frame->Show();
         ASSERT_TRUE(run_until([&] { return descriptor_requests() == asked + 1; }));
         run_for(300ms);

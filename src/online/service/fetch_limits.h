@@ -1,6 +1,8 @@
 // How long and how much each of the server's resources may take.
 #pragma once
 
+#include <functional>
+
 #include "online/service/http_client.h"
 
 namespace orvane::online {
@@ -13,9 +15,11 @@ enum class Resource {
     notice,               // the notice text
 };
 
-// The limits a fetch of `resource` runs under. Kept alone in its own file:
-// a test executable links its own definition in place of this one, so its
-// windows need not wait out the real deadlines.
+// The limits a fetch of `resource` runs under in the program.
 FetchLimits fetch_limits(Resource resource);
+
+// Where a window takes the limits of its fetches from: the program's
+// (fetch_limits) unless a test hands it limits it can reach in its time.
+using FetchLimitsFor = std::function<FetchLimits(Resource)>;
 
 }  // namespace orvane::online

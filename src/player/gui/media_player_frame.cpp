@@ -41,8 +41,10 @@ wxString engine_missing_text() {
 }  // namespace
 
 MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
-                                   const orvane::player::EngineFactory& make_engine)
+                                   const orvane::player::EngineFactory& make_engine,
+                                   orvane::online::FetchLimitsFor limits_for)
     : wxFrame(nullptr, wxID_ANY, orvane::gui::utf8(orvane::WINDOW_TITLE), wxDefaultPosition, wxSize(1100, 750)),
+      fetch_limits_for(std::move(limits_for)),
       command_line(std::move(args_absolute)),
       frame_poster(this),
       rng(std::random_device{}()) {

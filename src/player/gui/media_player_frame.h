@@ -24,6 +24,7 @@
 #include <wx/timer.h>
 
 #include "app/gui/post_to_window.h"
+#include "online/service/fetch_limits.h"
 #include "player/engine/engine.h"
 #include "player/gui/program_engine.h"
 
@@ -49,6 +50,7 @@ struct Station;
 }
 namespace orvane::online {
 struct PendingInstaller;
+struct UpdateCheckJob;
 }
 
 class MediaPlayerFrame : public wxFrame {
@@ -57,10 +59,13 @@ public:
     // (`args_absolute`, computed once at start-up) for LoadCommandLine, and
     // plays through the engine that `make_engine` makes (once, for the
     // window's life). Ends the process with status 1 when the engine cannot
-    // be created (after the user dismisses the box).
+    // be created (after the user dismisses the box). Every fetch of the
+    // server's resources it starts (update check and download, station
+    // directory, notices) runs under the limits `limits_for` gives.
     explicit MediaPlayerFrame(
         std::vector<std::string> args_absolute = {},
-        const orvane::player::EngineFactory& make_engine = orvane::player::program_engine());
+        const orvane::player::EngineFactory& make_engine = orvane::player::program_engine(),
+        orvane::online::FetchLimitsFor limits_for = orvane::online::fetch_limits);
     ~MediaPlayerFrame() override;
 
     // ---- intake and playback ---------------------------------------------
@@ -195,10 +200,14 @@ private:
     // The silent check at start, on its own task, which never reads the
     // window.
     void StartUpdateCheck();
+    // The update check's job, as both checks run it.
+    orvane::online::UpdateCheckJob UpdateCheck() const;
     long random_index(long count);
 
     // Engine (constructor step 2); created once, kept for the window's life.
     std::unique_ptr<orvane::player::Engine> player;
+    // The limits of the fetches the window starts.
+    orvane::online::FetchLimitsFor fetch_limits_for;
 
     long current_index = -1;
     bool is_shuffle = false;

@@ -69,8 +69,11 @@ void MediaPlayerFrame::RequestStationDirectory(const std::string& url) {
     public_fetch_running = true;
     wxProgressDialog* progress = orvane::radio::gui::show_loading_dialog(this);
     // The task carries the dialog only to hand it back with its result.
+    orvane::radio::PublicDirectoryJob job;
+    job.url = url;
+    job.limits = fetch_limits_for(orvane::online::Resource::public_list);
     orvane::radio::start_public_directory_fetch(
-        {url}, [post = poster(), progress](orvane::radio::PublicDirectoryResult result) {
+        std::move(job), [post = poster(), progress](orvane::radio::PublicDirectoryResult result) {
             post([progress, result = std::move(result)](MediaPlayerFrame& frame) {
                 if (result.error) {
                     frame.OnFetchError(*result.error, progress);
@@ -96,16 +99,23 @@ void MediaPlayerFrame::OnFetchError(const std::string& error_msg, wxProgressDial
 
 // ---- updates ----------------------------------------------------------------
 
+orvane::online::UpdateCheckJob MediaPlayerFrame::UpdateCheck() const {
+    orvane::online::UpdateCheckJob job;
+    job.url = orvane::UPDATER_URL();
+    job.limits = fetch_limits_for(orvane::online::Resource::update_descriptor);
+    return job;
+}
+
 void MediaPlayerFrame::StartUpdateCheck() {
-    orvane::online::start_update_check({orvane::UPDATER_URL()},
+    orvane::online::start_update_check(UpdateCheck(),
                                        [post = poster()](orvane::online::UpdateCheckResult result) {
                                            orvane::online::gui::report_update_check(result, true, post);
                                        });
 }
 
 void MediaPlayerFrame::CheckForUpdates(bool silent) {
-    orvane::online::gui::report_update_check(
-        orvane::online::check_for_update({orvane::UPDATER_URL()}), silent, poster());
+    orvane::online::gui::report_update_check(orvane::online::check_for_update(UpdateCheck()), silent,
+                                             poster());
 }
 
 void MediaPlayerFrame::OnUpdateManual() { CheckForUpdates(false); }
@@ -120,6 +130,8 @@ void MediaPlayerFrame::StartDownload(const std::string& url, const std::string& 
     orvane::online::InstallerDownloadJob job;
     job.url = url;
     job.file_name = filename;
+    job.signature_limits = fetch_limits_for(orvane::online::Resource::installer_signature);
+    job.installer_limits = fetch_limits_for(orvane::online::Resource::installer);
     job.cancel = cancel.get_token();
     orvane::online::start_installer_download(
         std::move(job), orvane::online::gui::download_events(poster(), std::move(cancel)));
@@ -156,6 +168,7 @@ void MediaPlayerFrame::StartNoticeScanner() {
     orvane::online::NoticePoller poller;
     poller.notice_file = last_notice_file;
     poller.url = orvane::NOTIFIER_URL();
+    poller.limits = fetch_limits_for(orvane::online::Resource::notice);
     poller.post = [post = poster()](std::string message) {
         post([message = std::move(message)](MediaPlayerFrame& frame) { frame.ShowNotice(message); });
     };
