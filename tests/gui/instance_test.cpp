@@ -1,5 +1,6 @@
 // Hand-offs reaching the main window through its own listener: a second
-// launch's paths, sent over the real instance port, become the playlist.
+// launch's paths, sent over the real instance port, become the playlist,
+// and the engine (a scripted one) is told to play the first.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/diagnostics.h"
 #include "app/service/instance_client.h"
 #include "gui/support/gui_test.h"
+#include "gui/support/scripted_engine.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/intake.h"
@@ -26,7 +28,7 @@ namespace {
 class InstanceHandoff : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        frame = new MediaPlayerFrame();
+        frame = new MediaPlayerFrame({}, scripted_engine(&engine));
         frame->Show();
         // Wait for its listener to hold the port.
         ASSERT_TRUE(run_until([] { return orvane::app::another_instance_running(); }, 5s));
@@ -49,9 +51,11 @@ protected:
     }
 
     static MediaPlayerFrame* frame;
+    static ScriptedEngine* engine;
 };
 
 MediaPlayerFrame* InstanceHandoff::frame = nullptr;
+ScriptedEngine* InstanceHandoff::engine = nullptr;
 
 TEST_F(InstanceHandoff, PlaylistBecomesThePathsThatExistAndTheFirstPlays) {
     frame->HandleExternalFiles({media("tone1.wav")});
@@ -59,6 +63,8 @@ TEST_F(InstanceHandoff, PlaylistBecomesThePathsThatExistAndTheFirstPlays) {
     std::filesystem::copy_file(media("tone2.wav"), folder.path() / "a.wav");
     std::filesystem::copy_file(media("tone3.wav"), folder.path() / "b.wav");
     const std::string missing = folder.str() + "/no-existe.mp3";
+
+    engine->clear_calls();
 
     second_launch({media("long.mp3"), "", missing, folder.str()});
 
@@ -68,17 +74,19 @@ TEST_F(InstanceHandoff, PlaylistBecomesThePathsThatExistAndTheFirstPlays) {
                                         folder.str() + "/b.wav"}));
     EXPECT_EQ(frame->get_current_index(), 0);
     EXPECT_EQ(frame->GetTitle(), "Orvane Media Player - long.mp3");
-    EXPECT_TRUE(run_until([&] { return frame->get_player().is_playing(); }));
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location " + media("long.mp3"), "play"}));
 }
 
 TEST_F(InstanceHandoff, NothingThatExistsEmptiesThePlaylistWhilePlaybackGoesOn) {
     frame->HandleExternalFiles({media("long.mp3")});
-    ASSERT_TRUE(run_until([&] { return frame->get_player().is_playing(); }));
+    ASSERT_TRUE(frame->get_player().is_playing());
+    engine->clear_calls();
 
     second_launch({"/no/existe.mp3", "/tmp/http:/radio.invalid/stream"});
 
     ASSERT_TRUE(run_until([&] { return frame->get_playlist()->count() == 0; }));
     run_for(300ms);
+    EXPECT_EQ(engine->calls(), std::vector<std::string>{}) << "the engine was told something";
     EXPECT_TRUE(frame->get_player().is_playing());
     EXPECT_EQ(frame->GetTitle(), "Orvane Media Player - long.mp3");
 }

@@ -1,6 +1,6 @@
 // The public station directory with real windows against a real HTTPS
 // server: the progress dialog, the two boxes, and the directory's search and
-// start.
+// start (through a scripted engine, whose calls show what was played).
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -11,6 +11,7 @@
 #include <wx/srchctrl.h>
 
 #include "gui/support/gui_test.h"
+#include "gui/support/scripted_engine.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "radio/gui/public_radio_dialog.h"
@@ -64,7 +65,7 @@ protected:
     void SetUp() override {
         env.set("ORVANE_SERVER_BASE", server.base());
         env.set("ORVANE_CA_FILE", test_ca_file());
-        frame = new MediaPlayerFrame();
+        frame = new MediaPlayerFrame({}, scripted_engine(&engine));
         frame->Show();
     }
     void TearDown() override {
@@ -106,6 +107,7 @@ protected:
     TestServer server;
     ScopedEnv env;
     MediaPlayerFrame* frame = nullptr;
+    ScriptedEngine* engine = nullptr;
 };
 
 TEST_F(PublicRadioTest, AFailedFetchShowsTheErrorBoxAfterTheProgressDialogIsGone) {
@@ -222,13 +224,17 @@ TEST_F(PublicRadioTest, TheDirectoryFiltersAndStartsTheStationOfTheFilteredRow) 
                           event.SetIndex(row);
                           list->GetEventHandler()->ProcessEvent(event);
                       };
+                      engine->clear_calls();
                       activate(2);
                       activate(-1);
                       EXPECT_EQ(frame->get_playlist()->count(), before);
+                      EXPECT_EQ(engine->calls(), std::vector<std::string>{});
                       activate(1);
                       ASSERT_EQ(frame->get_playlist()->count(), before + 1);
                       EXPECT_EQ(frame->get_playlist()->location(before), "https://127.0.0.1:9/clasica");
                       EXPECT_EQ(frame->get_current_index(), before);
+                      EXPECT_EQ(engine->calls(), (std::vector<std::string>{
+                                                     "set_location https://127.0.0.1:9/clasica", "play"}));
                       EXPECT_FALSE(dlg->IsShown());
                   }));
     EXPECT_TRUE(shown);

@@ -18,6 +18,7 @@
 #include <wx/uiaction.h>
 
 #include "gui/support/gui_test.h"
+#include "gui/support/scripted_engine.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "radio/gui/radio_dialog.h"
@@ -205,7 +206,7 @@ class RadioDialogTest : public testing::Test {
 protected:
     void SetUp() override {
         env.set("HOME", home.str());
-        frame = new MediaPlayerFrame();
+        frame = new MediaPlayerFrame({}, scripted_engine(&engine));
         fs::create_directories(data_dir);
     }
     void TearDown() override {
@@ -225,6 +226,7 @@ protected:
     fs::path data_dir = home.path() / "Orvane Media Player";
     fs::path file = data_dir / "radios.json";
     MediaPlayerFrame* frame = nullptr;
+    ScriptedEngine* engine = nullptr;
 };
 
 TEST_F(RadioDialogTest, WindowAndControls) {
@@ -465,6 +467,7 @@ TEST_F(RadioDialogTest, FailedSaveShowsTheErrorAndKeepsTheChangeOnScreen) {
 
 TEST_F(RadioDialogTest, StationAddedInTheOpenDialogStartsByDoubleClickAndTheDialogCloses) {
     write_file(file, two_stations);
+    engine->clear_calls();
     const bool closed = run_modal(*frame, [](RadioDialog& dlg) {
         wxTEST_DIALOG(click(dlg.get_add_btn()),
                       Prompt("Agregar Emisora", "Nombre de la emisora:", "", "Tres", wxID_OK, &dlg),
@@ -480,10 +483,12 @@ TEST_F(RadioDialogTest, StationAddedInTheOpenDialogStartsByDoubleClickAndTheDial
     EXPECT_TRUE(closed) << "the dialog stayed open";
     EXPECT_EQ(playlist_rows(*frame->get_playlist()), std::vector<std::string>{"http://127.0.0.1/tres"});
     EXPECT_EQ(frame->get_current_index(), 0);
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location http://127.0.0.1/tres", "play"}));
 }
 
 TEST_F(RadioDialogTest, EnterStartsTheSelectedStationOnceAndClosesTheDialog) {
     write_file(file, two_stations);
+    engine->clear_calls();
     const bool closed = run_modal(*frame, [](RadioDialog& dlg) {
         dlg.get_list()->SetFocus();
         select(dlg.get_list(), 0);
@@ -492,10 +497,12 @@ TEST_F(RadioDialogTest, EnterStartsTheSelectedStationOnceAndClosesTheDialog) {
     });
     EXPECT_TRUE(closed) << "the dialog stayed open";
     EXPECT_EQ(playlist_rows(*frame->get_playlist()), std::vector<std::string>{"http://127.0.0.1/uno"});
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location http://127.0.0.1/uno", "play"}));
 }
 
 TEST_F(RadioDialogTest, EnterWithoutSelectionDoesNothing) {
     write_file(file, two_stations);
+    engine->clear_calls();
     bool still_open = false;
     const bool closed = run_modal(*frame, [&](RadioDialog& dlg) {
         dlg.get_list()->SetFocus();
@@ -509,6 +516,7 @@ TEST_F(RadioDialogTest, EnterWithoutSelectionDoesNothing) {
     EXPECT_TRUE(still_open);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(playlist_rows(*frame->get_playlist()).empty());
+    EXPECT_EQ(engine->calls(), std::vector<std::string>{});
 }
 
 }  // namespace

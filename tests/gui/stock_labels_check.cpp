@@ -24,6 +24,7 @@
 #include <wx/uiaction.h>
 
 #include "gui/support/gui_test.h"
+#include "gui/support/scripted_engine.h"
 #include "player/gui/media_player_frame.h"
 #include "radio/gui/public_radio_dialog.h"
 #include "radio/gui/radio_dialog.h"
@@ -195,7 +196,7 @@ protected:
                    "[{\"name\": \"Uno\", \"url\": \"http://127.0.0.1:9/uno\"}]");
         // The main window stays hidden, so that it never covers a dialog, and
         // the pointer in a corner lights up no button.
-        frame = new MediaPlayerFrame();
+        frame = new MediaPlayerFrame({}, scripted_engine());
         wxUIActionSimulator().MouseMove(1, 1);
     }
     void TearDown() override {

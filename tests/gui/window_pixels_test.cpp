@@ -1,6 +1,7 @@
 // The main window at its default size as the screen shows it: every control
 // of the transport bar drawn whole and usable, labels drawn anew after they
-// change, the position knob following playback. Read from the screen's
+// change, the position knob following playback (of a scripted engine: what
+// is drawn here is the window's, not the engine's). Read from the screen's
 // pixels: a value set on a control says nothing of what is drawn.
 #include <algorithm>
 #include <climits>
@@ -34,6 +35,7 @@
 #endif
 
 #include "gui/support/gui_test.h"
+#include "gui/support/scripted_engine.h"
 #include "player/command_table.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
@@ -208,7 +210,7 @@ bool ran_in_own_process() {
 class DefaultWindow : public ::testing::Test {
 protected:
     void open(std::vector<std::string> args = {}) {
-        frame = new MediaPlayerFrame(std::move(args));
+        frame = new MediaPlayerFrame(std::move(args), scripted_engine(&engine));
         frame->Show();
         // As the program does: the command line plays once the window is up.
         frame->CallAfter([f = frame.get()] { f->LoadCommandLine(); });
@@ -260,6 +262,7 @@ protected:
     }
 
     wxWeakRef<MediaPlayerFrame> frame;
+    ScriptedEngine* engine = nullptr;
 };
 
 // Every control of the bar lies whole inside it, beside the others, no
@@ -360,10 +363,14 @@ TEST_F(DefaultWindow, PositionKnobFollowsPlayback) {
         const int radius = 11;
         return radius + (img.GetWidth() - 2 * radius) * value / 1000;
     };
+    ASSERT_TRUE(run_until([&] { return engine->is_playing(); }));
+    const auto length = engine->length().count();
     std::vector<int> xs;
     wxImage img;
-    for (const int at_least : {10, 40}) {
-        ASSERT_TRUE(run_until([&] { return slider->GetValue() >= at_least; }, 20s))
+    for (const int at_least : {100, 400}) {
+        // Playback reaches that far while the window keeps ticking.
+        engine->advance_to(std::chrono::milliseconds(length * at_least / 1000));
+        ASSERT_TRUE(run_until([&] { return slider->GetValue() >= at_least; }, 5s))
             << "value " << slider->GetValue();
         int value = 0;
         EXPECT_TRUE(screen_until(slider, img, [&](const wxImage& shot) {
