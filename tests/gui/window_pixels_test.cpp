@@ -39,8 +39,13 @@
 #include "player/command_table.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
+#include "radio/gui/public_radio_dialog.h"
+#include "radio/gui/radio_dialog.h"
+#include "radio/gui/station_name_list.h"
+#include "support/test_files.h"
 
 using namespace orvane::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -399,6 +404,32 @@ Rgb main_colour(const wxImage& img) {
 
 std::string hex(Rgb p) { return wxString::Format("#%02x%02x%02x", p.r, p.g, p.b).utf8_string(); }
 
+// The colour most pixels of a window's client area show where none of its
+// children lies: the window's own background as drawn.
+std::string background_between_children(wxWindow* w) {
+    const wxRect client(w->ClientToScreen(wxPoint(0, 0)), w->GetClientSize());
+    const wxImage img = screen_pixels(client);
+    if (!img.IsOk()) return "no picture";
+    std::vector<wxRect> children;
+    for (wxWindow* child : w->GetChildren()) {
+        if (child->IsShown()) children.push_back(child->GetRect());
+    }
+    std::map<long, int> seen;
+    for (int y = 0; y < img.GetHeight(); ++y) {
+        for (int x = 0; x < img.GetWidth(); ++x) {
+            if (std::any_of(children.begin(), children.end(),
+                            [&](const wxRect& r) { return r.Contains(x, y); })) {
+                continue;
+            }
+            ++seen[(long{img.GetRed(x, y)} << 16) | (img.GetGreen(x, y) << 8) | img.GetBlue(x, y)];
+        }
+    }
+    const auto most = std::max_element(seen.begin(), seen.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == seen.end()) return "nothing between the children";
+    return hex({int(most->first >> 16), int((most->first >> 8) & 0xff), int(most->first & 0xff)});
+}
+
 // Each part of the window in its colour of the dark palette, as drawn: the
 // root panel around the caption, the video area, the bar, the playlist with
 // its grey text, the orange caption.
@@ -537,5 +568,54 @@ TEST_F(DefaultWindow, MenusShowEachLabelWithItsShortcutBeside) {
     }
 }
 #endif
+
+// Both station dialogs in the dark palette, as drawn: the dialog's own
+// background, the list's, and the white of its rows and of the search label.
+TEST_F(DefaultWindow, StationDialogsAreDrawnInTheDarkPalette) {
+    if (ran_in_own_process()) return;
+    TempDir home;
+    ScopedEnv env("HOME", home.str());
+    fs::create_directories(home.path() / "Orvane Media Player");
+    write_file(home.path() / "Orvane Media Player" / "radios.json",
+               R"([{"name": "Radio Uno", "url": "http://127.0.0.1:9/uno"}])");
+    open();
+    const auto check = [&](wxDialog* dialog, wxWindow* list, std::vector<wxWindow*> texts) {
+        dialog->Show();
+        ASSERT_TRUE(run_until([&] { return dialog->IsShownOnScreen(); }));
+        run_for(300ms);
+        const std::string title = dialog->GetTitle().utf8_string();
+        std::string seen;
+        EXPECT_TRUE(run_until([&] {
+            dialog->Update();
+            seen = background_between_children(dialog);
+            return seen == "#1a1a1a";
+        })) << title << ": dialog drawn in " << seen;
+        wxImage img;
+        EXPECT_TRUE(screen_until(list, img, [&](const wxImage& shot) {
+            return hex(main_colour(shot)) == "#121212";
+        })) << title << ": list drawn in " << hex(main_colour(img));
+        for (wxWindow* text : texts) {
+            Ink ink;
+            EXPECT_TRUE(screen_until(text, img, [&](const wxImage& shot) {
+                ink = find_ink(shot, white_text);
+                return ink.count > 30;
+            })) << title << ": " << ink.count << " white text pixels";
+        }
+        dialog->Hide();
+    };
+    {
+        RadioDialog dialog(frame.get());
+        check(&dialog, dialog.get_list(), {dialog.get_list()});
+    }
+    {
+        PublicRadioDialog dialog(frame.get(), {{"Radio Dos", "http://127.0.0.1:9/dos"}});
+        wxWindow* label = nullptr;
+        for (wxWindow* child : dialog.GetChildren()) {
+            if (dynamic_cast<wxStaticText*>(child)) label = child;
+        }
+        ASSERT_NE(label, nullptr);
+        check(&dialog, dialog.get_list(), {dialog.get_list(), label});
+    }
+}
 
 }  // namespace
