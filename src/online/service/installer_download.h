@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "online/service/http_client.h"
+#include "platform/private_files.h"
 
 namespace orvane::online {
 
@@ -54,7 +56,7 @@ public:
 private:
     std::string folder_;
     std::string path_;
-    int fd_ = -1;
+    std::optional<platform::HeldFile> file_;
     bool kept_ = false;
 };
 
