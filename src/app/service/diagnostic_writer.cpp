@@ -1,6 +1,5 @@
 #include "app/service/diagnostic_writer.h"
 
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,13 +13,8 @@
 #include <utility>
 
 #include "app/diagnostics.h"
+#include "platform/standard_output.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-#endif
 
 namespace orvane::app {
 
@@ -39,53 +33,6 @@ std::string queue_full_line(std::size_t count) {
                                         : "Se omitieron " + std::to_string(count) + " líneas";
     return what + " de diagnóstico: la salida estándar no las aceptaba";
 }
-
-#ifdef _WIN32
-// A program without a console has no standard output; the C library then
-// fails the write quietly.
-void write_line(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    std::clearerr(stdout);
-}
-#else
-// The whole text on descriptor 1, or as much as the reader takes. Only this
-// thread waits on a slow reader; a reader that has gone or a closed output
-// ends the attempt.
-void write_line(const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // An output left non-blocking by whoever started us.
-            pollfd p{STDOUT_FILENO, POLLOUT, 0};
-            if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
-        } else {
-            return;
-        }
-    }
-}
-
-void open_missing_standard_streams() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (null < 0) return;  // nothing better to offer
-        if (null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
-        } else {
-            // The descriptor is a standard one now and stays open across
-            // the programs we start, as a standard stream does.
-            ::fcntl(fd, F_SETFD, 0);
-        }
-    }
-}
-#endif
 
 // Never destroyed: the thread outlives static objects at exit.
 struct Writer {
@@ -129,7 +76,7 @@ struct Writer {
                 }
                 writing = !text.empty();
             }
-            if (!text.empty()) write_line(text);
+            if (!text.empty()) platform::write_standard_output(text);
             // Outside the lock: the summaries come back through push().
             due = flush_due_diagnostics(Clock::now());
         }
@@ -158,10 +105,7 @@ void drain_diagnostic_writer() { drain_at_exit(); }
 void start_diagnostic_writer() {
     static std::once_flag once;
     std::call_once(once, [] {
-#ifndef _WIN32
-        open_missing_standard_streams();
-        ::signal(SIGPIPE, SIG_IGN);
-#endif
+        platform::prepare_standard_streams();
         Writer& w = the_writer();
         try {
             std::thread([&w] { w.run(); }).detach();
