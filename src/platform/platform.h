@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +35,8 @@ std::string temp_dir();          // the user's temporary folder
 // Current folder of a drive ("D:") as the system keeps it; Windows only,
 // elsewhere empty.
 std::string drive_current_dir(char drive_letter);
+// The calendar time `t` in the user's time zone.
+std::tm local_time(std::time_t t);
 
 // ---- shared libraries ----------------------------------------------------
 

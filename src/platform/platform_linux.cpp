@@ -85,6 +85,12 @@ std::string temp_dir() {
 
 std::string drive_current_dir(char) { return {}; }
 
+std::tm local_time(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
 SharedLibrary::SharedLibrary(const std::string& path_or_name) {
     handle_ = ::dlopen(path_or_name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {

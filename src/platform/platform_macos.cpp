@@ -173,6 +173,12 @@ std::string temp_dir() {
 
 std::string drive_current_dir(char) { return {}; }
 
+std::tm local_time(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
 // ---- shared libraries ----------------------------------------------------
 
 SharedLibrary::SharedLibrary(const std::string& path_or_name) {

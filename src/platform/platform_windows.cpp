@@ -192,6 +192,12 @@ std::string drive_current_dir(char drive_letter) {
     return narrow(*dir);
 }
 
+std::tm local_time(std::time_t t) {
+    std::tm tm{};
+    localtime_s(&tm, &t);
+    return tm;
+}
+
 // ---- shared libraries ----------------------------------------------------
 
 SharedLibrary::SharedLibrary(const std::string& path_or_name) {

@@ -10,6 +10,7 @@
 #include "app/paths.h"
 #include "app/service/file_save.h"
 #include "app/whole_file.h"
+#include "platform/platform.h"
 
 namespace orvane::radio {
 
@@ -28,12 +29,7 @@ bool nothing_at(const fs::path& p) {
 
 std::string local_stamp(std::chrono::system_clock::time_point when) {
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    const std::tm tm = platform::local_time(t);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
     return buf;
