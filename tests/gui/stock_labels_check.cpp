@@ -13,8 +13,6 @@
 #include <string>
 
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/listctrl.h>
@@ -24,6 +22,7 @@
 #include <wx/uiaction.h>
 
 #include "gui/support/gui_test.h"
+#include "gui/support/screen_pixels.h"
 #include "gui/support/scripted_engine.h"
 #include "player/gui/media_player_frame.h"
 #include "radio/gui/public_radio_dialog.h"
@@ -34,15 +33,6 @@ using namespace orvane::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-wxImage grab(const wxRect& area) {
-    wxScreenDC screen;
-    wxBitmap shot(area.width, area.height);
-    wxMemoryDC mem(shot);
-    mem.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    mem.SelectObject(wxNullBitmap);
-    return shot.ConvertToImage();
-}
 
 // Pixels that stand out from the area's corner colour: the label's glyphs
 // (a blank or a squeezed label leaves next to none).
@@ -63,12 +53,12 @@ int ink(const wxImage& img) {
 // a window just mapped is drawn a moment later.
 wxImage settled(const std::function<wxRect()>& area, int min_ink) {
     run_for(300ms);
-    wxImage last = grab(area());
+    wxImage last = screen_pixels(area());
     int same_in_a_row = 0;
     run_until(
         [&] {
             run_for(100ms);
-            wxImage now = grab(area());
+            wxImage now = screen_pixels(area());
             const bool same = now.GetWidth() == last.GetWidth() && now.GetHeight() == last.GetHeight() &&
                               std::memcmp(now.GetData(), last.GetData(),
                                           static_cast<std::size_t>(now.GetWidth() * now.GetHeight() * 3)) == 0;
@@ -153,7 +143,7 @@ void answer_yes_no_box(const std::string& name, const std::function<void()>& sta
             }
             GdkRectangle frame_rect;
             gdk_window_get_frame_extents(gtk_widget_get_window(box), &frame_rect);
-            save(grab(wxRect(frame_rect.x, frame_rect.y, frame_rect.width, frame_rect.height)), name + "_whole");
+            save(screen_pixels(wxRect(frame_rect.x, frame_rect.y, frame_rect.width, frame_rect.height)), name + "_whole");
             gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_NO);
         },
         start);
@@ -181,7 +171,7 @@ void cancel_text_prompt(const std::string& name, const std::function<void()>& st
                 EXPECT_GT(ink(img), 40) << label << " not drawn";
                 save(img, name + "_" + label);
             }
-            save(grab(prompt->GetScreenRect()), name + "_whole");
+            save(screen_pixels(prompt->GetScreenRect()), name + "_whole");
             prompt->EndModal(wxID_CANCEL);
         },
         start);
@@ -264,7 +254,7 @@ TEST_F(StockLabels, SearchFieldHintIsBuscar) {
         20);
     EXPECT_GT(ink(with_hint), 20) << "no hint drawn";
     save(with_hint, "search_hint");
-    save(grab(dlg.GetScreenRect()), "search_whole");
+    save(screen_pixels(dlg.GetScreenRect()), "search_whole");
 }
 
 TEST_F(StockLabels, UpdatePromptHasSiAndNo) {
