@@ -21,15 +21,8 @@ cd "$media"
 "$root/tests/windows/wine-run" "$win" --stand-in "$win/orvane-media-player.exe" \
     video.mp4 tagged.mp3 tone1.wav tone2.wav long.mp3 >/dev/null 2>&1 &
 pid=\$!
-for _ in \$(seq 300); do
-    wid=\$(xdotool search --name '^Orvane Media Player - Orvane - V' 2>/dev/null | head -1 || true)
-    [ -n "\$wid" ] && break
-    sleep 0.2
-done
-[ -n "\$wid" ] || { echo "no window" >&2; kill \$pid; exit 1; }
-sleep 3
-import -window "\$wid" "$out"
-kill \$pid
+. "$root/scripts/shoot_window.sh"
+shoot_window \$pid '^Orvane Media Player - Orvane - V' "$out" 3
 wait \$pid 2>/dev/null || true
 WINEPREFIX="$win/wineprefix" /usr/lib/wine/wineserver -w 2>/dev/null || true
 SHOT

@@ -14,16 +14,8 @@ set -eu
 export HOME="$tmp" ORVANE_SERVER_BASE=https://127.0.0.1:9
 "$build/orvane-media-player" "$media/video.mp4" "$media/tagged.mp3" "$media/tone1.wav" \
     "$media/tone2.wav" "$media/long.mp3" >/dev/null 2>&1 &
-pid=\$!
-for _ in \$(seq 100); do
-    wid=\$(xdotool search --name '^Orvane Media Player - video.mp4\$' 2>/dev/null | head -1 || true)
-    [ -n "\$wid" ] && break
-    sleep 0.2
-done
-[ -n "\$wid" ] || { echo "no window" >&2; kill \$pid; exit 1; }
-sleep 4
-import -window "\$wid" "$out"
-kill \$pid
+. "$PWD/scripts/shoot_window.sh"
+shoot_window \$! '^Orvane Media Player - video.mp4\$' "$out" 4
 SHOT
 tests/support/with-xvfb tests/support/netns-run sh "$tmp/shot.sh"
 echo "wrote $out"
