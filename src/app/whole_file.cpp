@@ -1,4 +1,5 @@
 #include "app/whole_file.h"
+#include "app/system_error_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,7 +25,7 @@ using Kind = FileReadError::Kind;
 FileReadError too_large() { return {Kind::too_large, "el archivo supera el tamaño máximo"}; }
 FileReadError not_regular() { return {Kind::not_regular, "no es un archivo normal"}; }
 FileReadError failed(int err) {
-    return {err == ENOENT || err == ENOTDIR ? Kind::missing : Kind::failed, std::strerror(err)};
+    return {err == ENOENT || err == ENOTDIR ? Kind::missing : Kind::failed, errno_text(err)};
 }
 
 }  // namespace
@@ -38,10 +39,9 @@ std::string read_whole_file(const std::string& path, std::uintmax_t max_bytes) {
     const auto status = fs::status(to_path(path), ec);
     if (status.type() == fs::file_type::not_found) {
         throw FileReadError(Kind::missing,
-                            (ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory))
-                                .message());
+                            error_code_text(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory)));
     }
-    if (ec) throw FileReadError(Kind::failed, ec.message());
+    if (ec) throw FileReadError(Kind::failed, error_code_text(ec));
     if (!fs::is_regular_file(status)) throw not_regular();
     errno = 0;
     std::ifstream in(to_path(path), std::ios::binary);

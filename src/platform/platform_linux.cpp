@@ -1,5 +1,6 @@
 // Linux (and other POSIX systems with /proc) implementation of platform.h.
 #include "platform/platform.h"
+#include "app/system_error_text.h"
 #include "platform/linux_socket_tables.h"
 #include "platform/posix_files.h"
 
@@ -34,7 +35,7 @@ namespace orvane::platform {
 namespace {
 
 [[noreturn]] void throw_errno(const std::string& what, int err = errno) {
-    throw SystemError(what + ": " + std::strerror(err));
+    throw SystemError(what + ": " + errno_text(err));
 }
 
 }  // namespace
@@ -46,14 +47,14 @@ std::vector<std::string> command_line_args(int argc, char** argv) {
 std::string executable_path() {
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) throw SystemError("no se pudo leer /proc/self/exe: " + ec.message());
+    if (ec) throw SystemError("no se pudo leer /proc/self/exe: " + error_code_text(ec));
     return p.string();
 }
 
 std::string current_dir() {
     std::error_code ec;
     auto p = std::filesystem::current_path(ec);
-    if (ec) throw SystemError(ec.message());
+    if (ec) throw SystemError(error_code_text(ec));
     return p.string();
 }
 
@@ -133,7 +134,7 @@ void exec_program(const std::string& path, const std::string& argv0,
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(path.c_str(), argv.data());
-    throw SystemError(path + ": " + std::strerror(errno));
+    throw SystemError(path + ": " + errno_text(errno));
 }
 
 void flush_file_to_disk(const std::string& path) {

@@ -3,6 +3,7 @@
 // calls and libproc, which exist nowhere else. Link with -framework
 // CoreFoundation and -framework Security.
 #include "platform/platform.h"
+#include "app/system_error_text.h"
 #include "platform/posix_files.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ namespace orvane::platform {
 namespace {
 
 [[noreturn]] void throw_errno(const std::string& what, int err = errno) {
-    throw SystemError(what + ": " + std::strerror(err));
+    throw SystemError(what + ": " + errno_text(err));
 }
 
 // Owns one CoreFoundation reference (any CF or Security "Ref" type) from a
@@ -131,7 +132,7 @@ std::string executable_path() {
 std::string current_dir() {
     std::error_code ec;
     auto p = std::filesystem::current_path(ec);
-    if (ec) throw SystemError(ec.message());
+    if (ec) throw SystemError(error_code_text(ec));
     return p.string();
 }
 
@@ -221,7 +222,7 @@ void exec_program(const std::string& path, const std::string& argv0,
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(path.c_str(), argv.data());
-    throw SystemError(path + ": " + std::strerror(errno));
+    throw SystemError(path + ": " + errno_text(errno));
 }
 
 void flush_file_to_disk(const std::string& path) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "app/system_error_text.h"
 
 namespace orvane::platform::posix {
 
@@ -30,7 +31,7 @@ inline FileFailure failure_of(int err) {
 }
 
 [[noreturn]] inline void throw_file_error(const std::string& path, int err = errno) {
-    throw FileError(path, std::strerror(err), failure_of(err));
+    throw FileError(path, errno_text(err), failure_of(err));
 }
 
 class Fd {

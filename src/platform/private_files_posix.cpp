@@ -1,5 +1,6 @@
 // Private files and folders on POSIX systems (Linux, macOS).
 #include "platform/private_files.h"
+#include "app/system_error_text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,7 +18,7 @@ std::optional<std::string> make_private_dir(const std::string& path_prefix) {
     std::vector<char> name(path_prefix.begin(), path_prefix.end());
     for (char c : std::string_view("XXXXXX")) name.push_back(c);
     name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) throw SystemError(std::strerror(errno));
+    if (::mkdtemp(name.data()) == nullptr) throw SystemError(errno_text(errno));
     return std::string(name.data());
 }
 

@@ -1,6 +1,7 @@
 // Private files and folders on Windows. The user's own temporary folder is
 // closed to other users, and what is made in it inherits that access list.
 #include "platform/private_files.h"
+#include "app/system_error_text.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -45,7 +46,7 @@ std::optional<std::string> make_private_dir(const std::string& path_prefix) {
         // create_directory is false for any name that exists already (a
         // planted folder or link among them), so the folder is always new.
         if (!fs::create_directory(fs::path(widen(dir)), ec)) {
-            if (ec) throw SystemError(ec.message());
+            if (ec) throw SystemError(error_code_text(ec));
             continue;
         }
         return dir;

@@ -1,5 +1,6 @@
 // The loopback TCP calls of socket.h on POSIX systems (Linux, macOS).
 #include "platform/socket.h"
+#include "app/system_error_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 int fd(SocketHandle s) { return static_cast<int>(s); }
 
 [[noreturn]] void fail(const char* call, int err = errno) {
-    throw SystemError(std::string(call) + ": " + std::strerror(err));
+    throw SystemError(std::string(call) + ": " + errno_text(err));
 }
 
 SocketFailure failure_of(int err) {
@@ -48,7 +49,7 @@ SocketFailure failure_of(int err) {
 
 void set_error(SocketError& error, int err) {
     error.failure = failure_of(err);
-    error.text = std::strerror(err);
+    error.text = errno_text(err);
 }
 
 sockaddr_in loopback(std::uint16_t port) {

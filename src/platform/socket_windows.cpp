@@ -1,6 +1,8 @@
 // The loopback TCP calls of socket.h on Windows (Winsock 2).
 #include "platform/socket.h"
 
+#include "app/system_error_text.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -10,17 +12,7 @@ namespace {
 
 SOCKET native(SocketHandle s) { return static_cast<SOCKET>(s); }
 
-std::string error_text(int err) {
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, static_cast<DWORD>(err), 0,
-                                   reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string out = n && text ? std::string(text, n) : "error de socket " + std::to_string(err);
-    if (text) LocalFree(text);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
-    return out;
-}
+std::string error_text(int err) { return windows_error_text(static_cast<unsigned long>(err)); }
 
 [[noreturn]] void fail(const char* call, int err = WSAGetLastError()) {
     throw SystemError(std::string(call) + ": " + error_text(err));

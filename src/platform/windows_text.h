@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/system_error_text.h"
 #include "platform/platform.h"
 
 namespace orvane::platform {
@@ -45,24 +46,9 @@ inline std::string narrow(std::wstring_view utf16) {
     return out;
 }
 
-inline std::string system_message(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text;
-    if (n > 0 && buffer) text.assign(buffer, n);
-    if (buffer) ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
-        text.pop_back();
-    }
-    if (text.empty()) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
-        return std::string("error ") + hex;
-    }
-    return narrow(text);
-}
+// The reason for a Windows error code, in Spanish whatever the system's
+// language (FormatMessage would answer in the user's).
+inline std::string system_message(DWORD code) { return windows_error_text(code); }
 
 [[noreturn]] inline void throw_error_code(const std::string& what, DWORD code) {
     throw SystemError(what + ": " + system_message(code));

@@ -454,7 +454,7 @@ TEST_F(RadioDialogTest, FailedSaveShowsTheErrorAndKeepsTheChangeOnScreen) {
         if (!no_write.ok()) GTEST_SKIP() << "cannot take write access away: " << no_write.why();
         wxTEST_DIALOG(click(dlg.get_add_btn()), Prompt("Agregar Emisora", "Nombre de la emisora:", "", "Tres"),
                       Prompt("Agregar Emisora", "URL del Stream:", "", "http://127.0.0.1/tres"),
-                      ExpectBox("Error al guardar radios: " + file.string() + ": Permission denied", "Error",
+                      ExpectBox("Error al guardar radios: " + file.string() + ": permiso denegado", "Error",
                                 false, wxID_OK));
     }
     EXPECT_EQ(rows(dlg.get_list()).back(), "Tres | http://127.0.0.1/tres");

@@ -110,7 +110,7 @@ TEST_F(FileSaveTest, FullDiskDuringARewriteInPlaceLeavesTheOldContent) {
         return save_result(file, std::string(500, 'x'));
     });
     if (skipped(result)) GTEST_SKIP() << result;
-    EXPECT_EQ(result, "error: " + file.string() + ": File too large");
+    EXPECT_EQ(result, "error: " + file.string() + ": el archivo es demasiado grande");
     EXPECT_EQ(read_file(file), "[]");
 }
 
@@ -124,8 +124,8 @@ TEST_F(FileSaveTest, NeitherFolderNorFileWritableIsAnErrorThatChangesNothing) {
         return save_result(file, "nuevo") + " | " + save_result(folder / "missing.txt", "nuevo");
     });
     if (skipped(result)) GTEST_SKIP() << result;
-    EXPECT_EQ(result, "error: " + file.string() + ": Permission denied | error: " +
-                          (folder / "missing.txt").string() + ": Permission denied");
+    EXPECT_EQ(result, "error: " + file.string() + ": permiso denegado | error: " +
+                          (folder / "missing.txt").string() + ": permiso denegado");
     EXPECT_EQ(read_file(file), "[]");
     EXPECT_EQ(names_in(folder), std::set<std::string>{"radios.json"});
 }

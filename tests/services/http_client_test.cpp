@@ -1,5 +1,6 @@
 // The HTTP client against a real HTTPS server on 127.0.0.1 with the test
 // certificate authority.
+#include "online/service/curl_error_text.h"
 #include "online/service/http_client.h"
 
 #include <optional>
@@ -247,8 +248,8 @@ TEST_F(HttpClientTest, ACallbackFailureStopsTheDownloadUnchanged) {
     EXPECT_EQ(calls, 1u);
 }
 
-// Every kind of failure reads in Spanish, with libcurl's own detail after
-// it where that names what went wrong.
+// Every kind of failure reads in Spanish, its detail in brackets too: the
+// system's reason, the certificate's fault, how much was missing.
 TEST_F(HttpClientTest, EachFailureKindHasASpanishDescription) {
     TestServer rogue(TestServer::Mode::rogue);
     rogue.set_route("/a", text("x"));
@@ -270,41 +271,55 @@ TEST_F(HttpClientTest, EachFailureKindHasASpanishDescription) {
     struct Case {
         std::string url;
         FetchFailure kind;
-        std::string start;  // the description's beginning
-        bool has_detail;    // followed by the library's text in brackets
+        std::string what;
     };
     const std::vector<Case> cases{
         {"https://127.0.0.1:9/x", FetchFailure::no_connection,
-         "no se pudo conectar con el servidor (", true},
+         "no se pudo conectar con el servidor (conexión rechazada)"},
         {"https://no-such-host.invalid/x", FetchFailure::no_connection,
-         "no se pudo conectar con el servidor (", true},
+         "no se pudo conectar con el servidor (no se encontró el nombre del servidor)"},
         {rogue.url("/a"), FetchFailure::untrusted_certificate,
-         "el certificado del servidor no es de confianza (", true},
-        {server.url("/cut"), FetchFailure::transfer_cut, "la transferencia se interrumpió (", true},
+         "el certificado del servidor no es de confianza (la autoridad que emitió el certificado no "
+         "está entre las de confianza)"},
+        {server.url("/cut"), FetchFailure::transfer_cut,
+         "la transferencia se interrumpió (la conexión se cerró cuando faltaban 30000 bytes por "
+         "recibir)"},
         {server.url("/missing"), FetchFailure::http_status,
-         "el servidor respondió con el estado HTTP 404", false},
-        {server.url("/latin1"), FetchFailure::not_utf8, "la respuesta no es texto UTF-8 válido",
-         false},
-        {server.url("/stalled"), FetchFailure::timed_out, "el servidor no envió datos en 1 s", false},
+         "el servidor respondió con el estado HTTP 404"},
+        {server.url("/latin1"), FetchFailure::not_utf8, "la respuesta no es texto UTF-8 válido"},
+        {server.url("/stalled"), FetchFailure::timed_out, "el servidor no envió datos en 1 s"},
         {server.url("/to-ftp"), FetchFailure::address_not_allowed,
-         "la dirección no está permitida (", true},
+         "la dirección no está permitida (protocolo no admitido)"},
         {"ftp://127.0.0.1:21/x", FetchFailure::address_not_allowed,
-         "la dirección no está permitida (", true},
+         "la dirección no está permitida (protocolo no admitido)"},
         {"2.3\n" + server.url("/x"), FetchFailure::address_not_allowed,
-         "la dirección no es válida (", true},
+         "la dirección no es válida (la dirección está mal formada)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         const auto [kind, what] = fetch_failure(c.url, limits(1s));
         EXPECT_EQ(kind, c.kind) << what;
-        EXPECT_EQ(what.substr(0, c.start.size()), c.start) << what;
-        if (c.has_detail) {
-            EXPECT_GT(what.size(), c.start.size() + 1) << what;
-            EXPECT_EQ(what.back(), ')') << what;
-        } else {
-            EXPECT_EQ(what, c.start);
-        }
+        EXPECT_EQ(what, c.what);
     }
+}
+
+// Each result code libcurl names has a Spanish text of its own, never
+// libcurl's English one; only the codes libcurl itself does not know (or
+// no longer uses) fall back to the number.
+TEST(CurlErrorText, EveryKnownCodeHasItsOwnSpanishText) {
+    for (int code = 1; code < CURL_LAST; ++code) {
+        const auto rc = static_cast<CURLcode>(code);
+        const std::string english = curl_easy_strerror(rc);
+        const std::string spanish = orvane::online::curl_code_text(rc);
+        SCOPED_TRACE(std::to_string(code) + " " + english);
+        EXPECT_NE(spanish, english);
+        const bool fallback = spanish == "error de la biblioteca de red " + std::to_string(code);
+        const bool unknown_to_curl = english == "Unknown error" || english.find("obsolete") != std::string::npos ||
+                                     english.find("Unused") != std::string::npos;
+        EXPECT_EQ(fallback, unknown_to_curl) << spanish;
+    }
+    EXPECT_EQ(orvane::online::tls_verify_text(10), "el certificado ha caducado");
+    EXPECT_EQ(orvane::online::tls_verify_text(999), "el certificado no superó la comprobación (código 999)");
 }
 
 // A server that sends a byte now and then never trips the time-out on a

@@ -223,7 +223,7 @@ TEST_F(StationStoreTest, SaveIntoFolderWithoutWriteAccessFailsAndLeavesEverythin
         return save_result(s, {});
     });
     if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot drop write access: " << result.substr(6);
-    EXPECT_EQ(result, "error: " + folder.file().string() + ": Permission denied");
+    EXPECT_EQ(result, "error: " + folder.file().string() + ": permiso denegado");
     EXPECT_EQ(read_file(folder.file()), good);
     EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
 }
@@ -246,7 +246,7 @@ TEST_F(StationStoreTest, FileWithoutWriteAccessInAWritableFolderIsNotReplaced) {
         return save_result(s, {});
     });
     if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << "cannot take write access to the file: " << result.substr(6);
-    EXPECT_EQ(result, "error: " + folder.file().string() + ": Permission denied");
+    EXPECT_EQ(result, "error: " + folder.file().string() + ": permiso denegado");
     EXPECT_EQ(read_file(folder.file()), good);
     EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
 }
@@ -278,7 +278,7 @@ TEST_F(StationStoreTest, DiskFullMidSaveLeavesTheOldFile) {
         return save_result(s, fresh(std::vector<Station>(50, {"station", "http://127.0.0.1/stream"})));
     });
     if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << result;
-    EXPECT_EQ(result, "error: " + folder.file().string() + ": File too large");
+    EXPECT_EQ(result, "error: " + folder.file().string() + ": el archivo es demasiado grande");
     EXPECT_EQ(read_file(folder.file()), good);
     EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
 }

@@ -1,4 +1,5 @@
 #include "app/service/app_data_dir.h"
+#include "app/system_error_text.h"
 
 #include <filesystem>
 
@@ -19,7 +20,7 @@ std::string get_app_data_dir() {
     if (std::filesystem::exists(std::filesystem::symlink_status(fs_dir, ec))) return dir;
     std::filesystem::create_directories(fs_dir, ec);
     if (ec) {
-        diagnostic("No se pudo crear la carpeta de datos: " + ec.message());
+        diagnostic("No se pudo crear la carpeta de datos: " + error_code_text(ec));
         try {
             return platform::current_dir();
         } catch (const platform::SystemError&) {

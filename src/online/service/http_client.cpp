@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include "app/utf8.h"
+#include "online/service/curl_error_text.h"
 #include "platform/platform.h"
 
 // Connection and request callbacks that the stall watch below relies on.
@@ -30,7 +31,7 @@ void ensure_curl_global() {
     static const Global global;
     if (global.rc != CURLE_OK) {
         throw FetchError(FetchFailure::other,
-                         std::string("no se pudo iniciar libcurl: ") + curl_easy_strerror(global.rc));
+                         std::string("no se pudo iniciar libcurl: ") + curl_code_text(global.rc));
     }
 }
 
@@ -44,7 +45,7 @@ void set(CURL* handle, CURLoption option, T value) {
     const CURLcode rc = curl_easy_setopt(handle, option, value);
     if (rc != CURLE_OK) {
         throw FetchError(FetchFailure::other,
-                         std::string("no se pudo preparar la petición: ") + curl_easy_strerror(rc));
+                         std::string("no se pudo preparar la petición: ") + curl_code_text(rc));
     }
 }
 
@@ -70,9 +71,9 @@ FetchError too_large_error(std::uint64_t max_bytes) {
                                                    std::to_string(max_bytes) + " bytes");
 }
 
-// A failed transfer as a Spanish description of its kind, with libcurl's own
-// text after it: that names the host, the port or the certificate's fault.
-FetchError transfer_error(CURLcode rc, const char* detail) {
+// A failed transfer as a Spanish description of its kind, with its detail
+// after it: the system's reason, the certificate's fault, the missing part.
+FetchError transfer_error(CURL* handle, CURLcode rc) {
     FetchFailure kind = FetchFailure::other;
     const char* text = "falló la transferencia";
     switch (rc) {
@@ -121,8 +122,7 @@ FetchError transfer_error(CURLcode rc, const char* detail) {
         default:
             break;
     }
-    const std::string library = detail[0] != '\0' ? detail : curl_easy_strerror(rc);
-    return FetchError(kind, std::string(text) + " (" + library + ")");
+    return FetchError(kind, std::string(text) + " (" + transfer_detail(handle, rc) + ")");
 }
 
 // The time-out on each wait for data: from the moment a request goes out,
@@ -319,7 +319,7 @@ void configure(CURL* handle, const std::string& url, const FetchLimits& limits) 
             curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         if (rc != CURLE_OK && rc != CURLE_NOT_BUILT_IN) {
             throw FetchError(FetchFailure::other,
-                             std::string("no se pudo preparar la petición: ") + curl_easy_strerror(rc));
+                             std::string("no se pudo preparar la petición: ") + curl_code_text(rc));
         }
     } else {
 #ifdef _WIN32
@@ -343,10 +343,8 @@ void download(const std::string& url, const FetchLimits& limits,
     transfer.handle = handle;
     transfer.on_length = &on_length;
     transfer.on_data = &on_data;
-    char error_text[CURL_ERROR_SIZE] = {};
 
     configure(handle, url, limits);
-    set(handle, CURLOPT_ERRORBUFFER, error_text);
     set(handle, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
     set(handle, CURLOPT_HEADERDATA, &transfer);
     set(handle, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
@@ -366,7 +364,7 @@ void download(const std::string& url, const FetchLimits& limits,
         if (limits.cancel.stop_requested()) {
             throw FetchError(FetchFailure::cancelled, "la transferencia se canceló");
         }
-        throw transfer_error(rc, error_text);
+        throw transfer_error(handle, rc);
     }
     const long code = transfer.status();
     if (!transfer.in_final_body || !is_success(code)) throw status_error(code);

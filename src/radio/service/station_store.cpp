@@ -1,4 +1,5 @@
 #include "radio/service/station_store.h"
+#include "app/system_error_text.h"
 
 #include <ctime>
 #include <filesystem>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::error_code& ec) {
-    throw std::runtime_error(what + ": " + ec.message());
+    throw std::runtime_error(what + ": " + error_code_text(ec));
 }
 
 bool nothing_at(const fs::path& p) {
