@@ -64,6 +64,22 @@ std::string drop_invalid_utf8(std::string_view text) {
     return out;
 }
 
+std::string replace_invalid_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t len = utf8_sequence_length(text, pos);
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";
+            ++pos;
+            continue;
+        }
+        out.append(text.substr(pos, len));
+        pos += len;
+    }
+    return out;
+}
+
 void utf8_append(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

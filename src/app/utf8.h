@@ -14,6 +14,11 @@ bool is_valid_utf8(std::string_view text);
 // nothing put in its place.
 std::string drop_invalid_utf8(std::string_view text);
 
+// `text` for showing: every byte that does not begin a well-formed sequence
+// becomes U+FFFD (as GTK's file chooser shows such names), so "canci\xf3n"
+// reads "canci\uFFFDn", not another word.
+std::string replace_invalid_utf8(std::string_view text);
+
 // Length of the well-formed sequence that starts at text[pos], or 0 when the
 // bytes there are not one.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t pos);

@@ -119,10 +119,13 @@ TEST(MainWindow, PlayManualUrlAppendsOneRowEvenForListsAndEmptyText) {
     EXPECT_EQ(f->get_playlist()->name(1), "");
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player - ");
     EXPECT_EQ(f->get_current_index(), 1);
-    // A name that is not UTF-8 (a Latin-1 file name) still shows its rest.
+    // A name that is not UTF-8 (a Latin-1 file name) shows the replacement
+    // character where its stray byte is, not another word; the location is
+    // kept as it was.
     f->PlayManualURL("/m/caf\xE9.mp3");
-    EXPECT_EQ(f->GetTitle(), "Orvane Media Player - caf.mp3");
-    EXPECT_EQ(f->get_playlist()->GetItemText(2), "caf.mp3");
+    EXPECT_EQ(f->GetTitle(), wxString::FromUTF8("Orvane Media Player - caf\xEF\xBF\xBD.mp3"));
+    EXPECT_EQ(f->get_playlist()->GetItemText(2), wxString::FromUTF8("caf\xEF\xBF\xBD.mp3"));
+    EXPECT_EQ(f->get_playlist()->location(2), "/m/caf\xE9.mp3");
 }
 
 TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
@@ -155,7 +158,7 @@ TEST(MainWindow, UnreadableListWritesTheDiagnosticLine) {
     for (const std::string& line : diagnostics.lines()) {
         if (line.rfind("Error al leer M3U: ", 0) == 0) {
             ++list_lines;
-            EXPECT_EQ(line, "Error al leer M3U: No such file or directory");
+            EXPECT_EQ(line, "Error al leer M3U: no existe el archivo o la carpeta");
         }
     }
     EXPECT_EQ(list_lines, 1);

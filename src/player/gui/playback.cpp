@@ -92,7 +92,7 @@ void MediaPlayerFrame::play_index(long index) {
     // A file name need not be UTF-8; its stray bytes are left out rather
     // than the whole title lost.
     SetTitle(wxString::FromUTF8(
-        orvane::window_title(orvane::drop_invalid_utf8(orvane::display_name(location)))));
+        orvane::window_title(orvane::replace_invalid_utf8(orvane::display_name(location)))));
     playlist->select_row(index);
 }
 

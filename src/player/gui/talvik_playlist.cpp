@@ -59,6 +59,6 @@ wxString TalvikPlaylist::OnGetItemText(long item, long column) const {
     const auto& text = column == 0 ? names_[static_cast<std::size_t>(item)]
                                    : locations_[static_cast<std::size_t>(item)];
     // Names from the file system need not be UTF-8, and one stray byte would
-    // blank the whole text.
-    return wxString::FromUTF8(orvane::drop_invalid_utf8(text));
+    // blank the whole text; dropping it would show another word.
+    return wxString::FromUTF8(orvane::replace_invalid_utf8(text));
 }
