@@ -38,10 +38,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links come from dpkg-shlibdeps. libVLC is
 # opened at run time, so it and the plugins that decode and show media are
 # named here; the certificates serve the HTTPS fetches and xdg-open starts
-# a downloaded installer.
+# a downloaded installer. GTK's file and folder choosers take their words
+# from GTK's message catalogue, which the program reads in Spanish: its
+# Spanish catalogue comes with libgtk-3-common.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libvlc5 (>= 3.0), libvlccore9 (>= 3.0), vlc-plugin-base (>= 3.0), vlc-plugin-video-output (>= 3.0), ca-certificates, xdg-utils")
+    "libvlc5 (>= 3.0), libvlccore9 (>= 3.0), vlc-plugin-base (>= 3.0), vlc-plugin-video-output (>= 3.0), libgtk-3-common, ca-certificates, xdg-utils")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,9 +1,11 @@
 // The public station list's fetch limits, seen as a user sees them: a list
 // that trickles in, or one too big to hold, ends the "Cargando radios
 // públicas" dialog with the error box, in Spanish.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/progdlg.h>
 
 #include "gui/support/gui_test.h"
@@ -82,6 +84,50 @@ TEST(PublicRadioFetch, ASlowTooBigOrUntrustedListEndsInTheErrorBox) {
         EXPECT_EQ(shown[0].substr(0, c.message.size()), c.message) << shown[0];
         EXPECT_TRUE(frame->IsEnabled());
     }
+    frame->get_player().stop();
+    frame->Destroy();
+    run_for(50ms);
+}
+
+// "Cancelar" on the loading dialog of a list that does not come: the dialog
+// goes at once, over the middle of the window it was shown on, and no box
+// follows, not even when the fetch ends later.
+TEST(PublicRadioFetch, CancellingTheLoadingDialogClosesItAndShowsNothing) {
+    TestServer server;
+    ScopedEnv env("ORVANE_CA_FILE", test_ca_file());
+    env.set("ORVANE_SERVER_BASE", server.base());
+    Route stalled;
+    stalled.body = "Uno:\nhttp://127.0.0.1:9/uno\n";
+    stalled.delay_headers = 60;
+    server.set_route("/radios.txt", stalled);
+    auto* frame = new MediaPlayerFrame({}, scripted_engine(), short_limits);
+    frame->Show();
+    ASSERT_TRUE(run_until([&] { return frame->IsShownOnScreen(); }));
+    const auto no_box = Answer<wxMessageDialog>([](wxMessageDialog& box) {
+                            ADD_FAILURE() << "a box came: " << box.GetMessage().utf8_string();
+                            return wxID_OK;
+                        }).Optional();
+    wxTEST_DIALOG({
+        frame->OnPublicRadioDialog();
+        wxGenericProgressDialog* progress = find_progress();
+        ASSERT_NE(progress, nullptr);
+        ASSERT_TRUE(run_until([&] { return progress->IsShownOnScreen(); }));
+        const wxRect dialog = progress->GetScreenRect();
+        const wxRect main = frame->GetScreenRect();
+        EXPECT_LE(std::abs(dialog.GetX() + dialog.GetWidth() / 2 - (main.GetX() + main.GetWidth() / 2)), 40);
+        EXPECT_LE(std::abs(dialog.GetY() + dialog.GetHeight() / 2 - (main.GetY() + main.GetHeight() / 2)), 40);
+        auto* cancel = dynamic_cast<wxButton*>(progress->FindWindow(wxID_CANCEL));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->GetLabel(), "Cancelar");
+        EXPECT_TRUE(cancel->IsShownOnScreen() && cancel->IsEnabled());
+        click(cancel);
+        EXPECT_TRUE(run_until([&] { return find_progress() == nullptr; }, 5s)) << "the dialog stayed";
+        EXPECT_TRUE(frame->IsEnabled());
+        // The deadline of the stand-in limits passes: still nothing.
+        run_for(2500ms);
+    }, no_box);
+    // A request after it runs as any other.
+    EXPECT_TRUE(frame->IsEnabled());
     frame->get_player().stop();
     frame->Destroy();
     run_for(50ms);

@@ -2,6 +2,7 @@
 // manual check's answers, the prompt, the download behind its progress
 // dialog, and the hand-off to a verified installer (a recorder stands in for
 // xdg-open).
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -77,7 +78,11 @@ struct Shown {
     long style = 0;
     std::string yes_label;
     std::string no_label;
+    // A progress dialog was still on the screen when the box came up.
+    bool progress_beneath = false;
 };
+
+wxProgressDialog* shown_progress_dialog();
 
 // Takes any message box, notes it and answers with `reply`; the tests
 // compare the notes with what they expect, so an extra box shows there.
@@ -85,7 +90,7 @@ Answer<wxMessageDialog> box(std::vector<Shown>& log, int reply) {
     return Answer<wxMessageDialog>([&log, reply](wxMessageDialog& dlg) {
         log.push_back({dlg.GetCaption().utf8_string(), dlg.GetMessage().utf8_string(),
                        dlg.GetMessageDialogStyle(), dlg.GetYesLabel().utf8_string(),
-                       dlg.GetNoLabel().utf8_string()});
+                       dlg.GetNoLabel().utf8_string(), shown_progress_dialog() != nullptr});
         return reply;
     });
 }
@@ -505,6 +510,7 @@ TEST_F(UpdateCheck, FailedDownloadClosesTheDialogSaysWhyAndLeavesNothing) {
         const std::string head = "Error durante la descarga: " + c.reason_start;
         EXPECT_EQ(log[1].message.substr(0, head.size()), head) << log[1].message;
         EXPECT_GT(log[1].message.size(), std::string("Error durante la descarga: ").size());
+        EXPECT_FALSE(log[1].progress_beneath) << "the progress dialog stayed under the box";
         EXPECT_TRUE(shown_progress_dialog() == nullptr);
         EXPECT_TRUE(frame->IsEnabled()) << "the window takes no input";
         EXPECT_FALSE(fs::exists(bin.path() / "opened"));
@@ -533,6 +539,11 @@ TEST_F(UpdateCheck, CancellingTheDownloadEndsItAndLeavesNothing) {
                 return p && p->GetValue() > 0;
             }, 30s));
             EXPECT_FALSE(fs::is_empty(temp.path()));
+            // Over the middle of the main window, not in a corner of the screen.
+            const wxRect dialog = shown_progress_dialog()->GetScreenRect();
+            const wxRect main = frame->GetScreenRect();
+            EXPECT_LE(std::abs(dialog.GetX() + dialog.GetWidth() / 2 - (main.GetX() + main.GetWidth() / 2)), 40);
+            EXPECT_LE(std::abs(dialog.GetY() + dialog.GetHeight() / 2 - (main.GetY() + main.GetHeight() / 2)), 40);
             auto* cancel = dynamic_cast<wxButton*>(shown_progress_dialog()->FindWindow(wxID_CANCEL));
             ASSERT_NE(cancel, nullptr);
             EXPECT_EQ(cancel->GetLabel(), "Cancelar");

@@ -5,6 +5,8 @@
 
 #include <wx/app.h>
 
+#include "app/gui/spanish_dialogs.h"
+#include "app/gui/toolkit_language.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
 
@@ -47,6 +49,7 @@ public:
 
     bool OnInit() override {
         toolkit_.started();
+        orvane::gui::use_spanish_toolkit_texts();
         auto* frame = new MediaPlayerFrame(args_);
         frame->Show();
         // Playback starts once the window is up, after its first drawing.
@@ -63,6 +66,7 @@ private:
 
 int run_gui(const std::string& argv0, std::vector<std::string> args_absolute) {
     platform::prepare_gui_backend();
+    orvane::gui::use_spanish_toolkit_messages();
     ToolkitWithoutOpenGl toolkit;
     std::string name = argv0;
     char* toolkit_argv[] = {name.data(), nullptr};

@@ -3,9 +3,8 @@
 #include <exception>
 #include <utility>
 
-#include <wx/msgdlg.h>
-
 #include "app/constants.h"
+#include "app/gui/spanish_dialogs.h"
 #include "app/gui/wx_text.h"
 #include "player/gui/media_player_frame.h"
 
@@ -19,7 +18,7 @@ namespace {
 void post_box(const orvane::gui::WindowPoster<MediaPlayerFrame>& post, std::string text,
               std::string caption) {
     post([text = std::move(text), caption = std::move(caption)](MediaPlayerFrame&) {
-        wxMessageBox(utf8(text), utf8(caption));
+        orvane::gui::message_box(utf8(text), utf8(caption));
     });
 }
 
@@ -60,11 +59,8 @@ bool ask_to_update(const std::string& version) {
     const std::string text = "¡Hay una nueva versión disponible: " + version + "!\n" +
                              "La versión actual es " + std::string(CURRENT_VERSION) +
                              ".\n\n¿Desea descargar e instalar la actualización ahora?";
-    wxMessageDialog prompt(nullptr, utf8(text), utf8("Actualización disponible"),
-                           wxYES_NO | wxICON_INFORMATION);
-    // Stock labels follow the user's locale; the program speaks Spanish.
-    prompt.SetYesNoLabels(utf8("Sí"), "No");
-    return prompt.ShowModal() == wxID_YES;
+    return orvane::gui::message_box(utf8(text), utf8("Actualización disponible"),
+                                    wxYES_NO | wxICON_INFORMATION) == wxYES;
 }
 
 InstallerDownloadEvents download_events(const orvane::gui::WindowPoster<MediaPlayerFrame>& post,
@@ -96,11 +92,11 @@ bool start_installer_or_explain(const std::string& file_path,
         start_installer(file_path, installer);
         return true;
     } catch (const std::exception& e) {
-        wxMessageBox(utf8("No se pudo ejecutar el instalador: " + std::string(e.what()) +
+        orvane::gui::message_box(utf8("No se pudo ejecutar el instalador: " + std::string(e.what()) +
                           "\n\nEl archivo se encuentra en: " + file_path),
                      "Error");
     } catch (...) {
-        wxMessageBox(utf8("No se pudo ejecutar el instalador: error desconocido"
+        orvane::gui::message_box(utf8("No se pudo ejecutar el instalador: error desconocido"
                           "\n\nEl archivo se encuentra en: " + file_path),
                      "Error");
     }
@@ -108,7 +104,15 @@ bool start_installer_or_explain(const std::string& file_path,
 }
 
 void show_download_failed(const std::string& error_msg) {
-    wxMessageBox(utf8("Error durante la descarga: " + error_msg), utf8("Error de Actualización"));
+    orvane::gui::message_box(utf8("Error durante la descarga: " + error_msg),
+                             utf8("Error de Actualización"));
+}
+
+wxProgressDialog* show_download_dialog(wxWindow* parent, std::stop_source cancel) {
+    return new orvane::gui::ProgressDialog(
+        utf8("Descargando actualización"),
+        utf8("Por favor, espere mientras se descarga el instalador..."), parent,
+        wxPD_APP_MODAL | wxPD_AUTO_HIDE, std::move(cancel));
 }
 
 }  // namespace orvane::online::gui

@@ -11,6 +11,8 @@
 #include "online/service/update_check_job.h"
 
 class MediaPlayerFrame;
+class wxProgressDialog;
+class wxWindow;
 
 namespace orvane::online::gui {
 
@@ -37,5 +39,11 @@ bool start_installer_or_explain(const std::string& file_path,
 
 // The box that ends a failed download.
 void show_download_failed(const std::string& error_msg);
+
+// "Descargando actualización", app-modal over `parent`, so the other
+// windows take no input while it is shown. Its "Cancelar" (and its close
+// box) ask `cancel` to stop the download, whose task then removes what it
+// wrote and has the dialog destroyed.
+wxProgressDialog* show_download_dialog(wxWindow* parent, std::stop_source cancel);
 
 }  // namespace orvane::online::gui

@@ -15,7 +15,7 @@
 #include <wx/tglbtn.h>
 
 #include "app/fs_text.h"
-#include "app/gui/stock_labels.h"
+#include "app/gui/spanish_dialogs.h"
 #include "app/gui/theme.h"
 #include "app/gui/wx_text.h"
 #include "app/paths.h"

@@ -134,6 +134,8 @@ public:
     void ShowPublicRadioDialog(const std::vector<orvane::radio::Station>& stations,
                                wxProgressDialog* progress = nullptr);
     void OnFetchError(const std::string& error_msg, wxProgressDialog* progress = nullptr);
+    // The user pressed "Cancelar" on the loading dialog: it goes, nothing more.
+    void OnFetchCancelled(wxProgressDialog* progress);
 
     // ---- updates -----------------------------------------------------------
     // Waits for the server on the calling thread, so the start-up check
@@ -244,6 +246,10 @@ private:
 
     std::string last_notice_file;
     wxTimer timer;
+    // Where the file and folder choosers open: the folder last chosen in
+    // either this run, the user's home before any (the working folder is
+    // the program's own, a system folder once installed).
+    std::string chooser_folder;
 
     // The download progress dialog while one is open.
     wxProgressDialog* download_dlg = nullptr;

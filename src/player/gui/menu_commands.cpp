@@ -1,21 +1,39 @@
 // The menu commands that bring media in, Exit and the file association
 // notice.
+#include <exception>
+#include <string>
+
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
-#include "app/gui/stock_labels.h"
+#include "app/gui/spanish_dialogs.h"
 #include "app/gui/wx_text.h"
+#include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/media_types.h"
 
+namespace {
+
+std::string starting_folder(const std::string& last_chosen) {
+    if (!last_chosen.empty()) return last_chosen;
+    try {
+        return orvane::platform::home_dir();
+    } catch (const std::exception&) {
+        return {};  // the toolkit's own choice
+    }
+}
+
+}  // namespace
+
 void MediaPlayerFrame::OnOpenFile() {
-    wxFileDialog dialog(this, "Abrir archivo", wxEmptyString, wxEmptyString,
-                        orvane::gui::utf8(orvane::media_file_wildcard()),
+    wxFileDialog dialog(this, "Abrir archivo", orvane::gui::utf8(starting_folder(chooser_folder)),
+                        wxEmptyString, orvane::gui::utf8(orvane::media_file_wildcard()),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     if (dialog.ShowModal() != wxID_OK) return;
+    chooser_folder = dialog.GetDirectory().utf8_string();
     wxArrayString paths;
     dialog.GetPaths(paths);
     // Counted after the dialog has closed: entries may have arrived while it
@@ -28,9 +46,10 @@ void MediaPlayerFrame::OnOpenFile() {
 }
 
 void MediaPlayerFrame::OnOpenDir() {
-    wxDirDialog dialog(this, "Seleccionar carpeta", wxEmptyString,
+    wxDirDialog dialog(this, "Seleccionar carpeta", orvane::gui::utf8(starting_folder(chooser_folder)),
                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK) return;
+    if (orvane::gui::show_folder_dialog(dialog) != wxID_OK) return;
+    chooser_folder = dialog.GetPath().utf8_string();
     const long start = playlist->count();
     add_to_playlist(dialog.GetPath().utf8_string());
     if (playlist->count() > start) play_index(start);

@@ -11,7 +11,7 @@
 
 #include "app/constants.h"
 #include "app/service/instance_server.h"
-#include "online/gui/download_progress_dialog.h"
+#include "app/gui/spanish_dialogs.h"
 #include "online/gui/notice_box.h"
 #include "online/gui/update_prompts.h"
 #include "online/service/installer_download_job.h"
@@ -24,16 +24,7 @@
 #include "radio/gui/radio_dialog.h"
 #include "radio/service/public_directory_job.h"
 
-namespace {
-
-void destroy_dialog(wxProgressDialog*& dlg) {
-    if (dlg) {
-        dlg->Destroy();
-        dlg = nullptr;
-    }
-}
-
-}  // namespace
+using orvane::gui::ProgressDialog;
 
 // ---- single instance ------------------------------------------------------
 
@@ -67,15 +58,19 @@ void MediaPlayerFrame::OnPublicRadioDialog() { RequestStationDirectory(orvane::P
 void MediaPlayerFrame::RequestStationDirectory(const std::string& url) {
     if (public_fetch_running) return;
     public_fetch_running = true;
-    wxProgressDialog* progress = orvane::radio::gui::show_loading_dialog(this);
+    std::stop_source cancel;
+    wxProgressDialog* progress = orvane::radio::gui::show_loading_dialog(this, cancel);
     // The task carries the dialog only to hand it back with its result.
     orvane::radio::PublicDirectoryJob job;
     job.url = url;
     job.limits = fetch_limits_for(orvane::online::Resource::public_list);
+    job.limits.cancel = cancel.get_token();
     orvane::radio::start_public_directory_fetch(
         std::move(job), [post = poster(), progress](orvane::radio::PublicDirectoryResult result) {
             post([progress, result = std::move(result)](MediaPlayerFrame& frame) {
-                if (result.error) {
+                if (result.cancelled) {
+                    frame.OnFetchCancelled(progress);
+                } else if (result.error) {
                     frame.OnFetchError(*result.error, progress);
                 } else {
                     frame.ShowPublicRadioDialog(result.stations, progress);
@@ -87,14 +82,19 @@ void MediaPlayerFrame::RequestStationDirectory(const std::string& url) {
 void MediaPlayerFrame::ShowPublicRadioDialog(const std::vector<orvane::radio::Station>& stations,
                                              wxProgressDialog* progress) {
     public_fetch_running = false;
-    delete progress;
+    ProgressDialog::dismiss(progress);
     orvane::radio::gui::show_public_directory(*this, stations);
 }
 
 void MediaPlayerFrame::OnFetchError(const std::string& error_msg, wxProgressDialog* progress) {
     public_fetch_running = false;
-    delete progress;
+    ProgressDialog::dismiss(progress);
     orvane::radio::gui::show_fetch_error(error_msg);
+}
+
+void MediaPlayerFrame::OnFetchCancelled(wxProgressDialog* progress) {
+    public_fetch_running = false;
+    ProgressDialog::dismiss(progress);
 }
 
 // ---- updates ----------------------------------------------------------------
@@ -140,8 +140,8 @@ void MediaPlayerFrame::StartDownload(const std::string& url, const std::string& 
 wxProgressDialog* MediaPlayerFrame::ShowProgressDialog(std::stop_source cancel) {
     // A second accepted prompt must not leave the first dialog (and the
     // windows it disables) behind for good.
-    destroy_dialog(download_dlg);
-    download_dlg = new DownloadProgressDialog(this, std::move(cancel));
+    ProgressDialog::dismiss(download_dlg);
+    download_dlg = orvane::online::gui::show_download_dialog(this, std::move(cancel));
     return download_dlg;
 }
 
@@ -151,16 +151,16 @@ void MediaPlayerFrame::UpdateProgress(int percent) {
 
 void MediaPlayerFrame::FinalizeInstallation(
     const std::string& file_path, std::shared_ptr<orvane::online::PendingInstaller> installer) {
-    destroy_dialog(download_dlg);
+    ProgressDialog::dismiss(download_dlg);
     if (orvane::online::gui::start_installer_or_explain(file_path, installer)) OnExit();
 }
 
 void MediaPlayerFrame::OnDownloadFailed(const std::string& error_msg) {
-    destroy_dialog(download_dlg);
+    ProgressDialog::dismiss(download_dlg);
     orvane::online::gui::show_download_failed(error_msg);
 }
 
-void MediaPlayerFrame::OnDownloadCancelled() { destroy_dialog(download_dlg); }
+void MediaPlayerFrame::OnDownloadCancelled() { ProgressDialog::dismiss(download_dlg); }
 
 // ---- notices ----------------------------------------------------------------
 

@@ -1,8 +1,10 @@
 #include "radio/gui/public_directory_boxes.h"
 
+#include <utility>
+
 #include <wx/progdlg.h>
 
-#include "app/gui/stock_labels.h"
+#include "app/gui/spanish_dialogs.h"
 #include "app/gui/wx_text.h"
 #include "radio/gui/public_radio_dialog.h"
 
@@ -10,10 +12,11 @@ namespace orvane::radio::gui {
 
 using orvane::gui::utf8;
 
-wxProgressDialog* show_loading_dialog(wxWindow* parent) {
-    return new wxProgressDialog(utf8("Cargando radios públicas"),
-                                utf8("Por favor, espere mientras se sincroniza con el servidor..."),
-                                100, parent, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+wxProgressDialog* show_loading_dialog(wxWindow* parent, std::stop_source cancel) {
+    return new orvane::gui::ProgressDialog(
+        utf8("Cargando radios públicas"),
+        utf8("Por favor, espere mientras se sincroniza con el servidor..."), parent,
+        wxPD_APP_MODAL | wxPD_AUTO_HIDE, std::move(cancel));
 }
 
 void show_public_directory(MediaPlayerFrame& frame, const std::vector<Station>& stations) {

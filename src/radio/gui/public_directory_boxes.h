@@ -3,6 +3,7 @@
 // there is none.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,9 @@ class wxWindow;
 namespace orvane::radio::gui {
 
 // "Cargando radios públicas", shown at once over `parent`: app-modal, so no
-// window takes input while the list loads, its bar never moved, with no
-// button. The request's result destroys it.
-wxProgressDialog* show_loading_dialog(wxWindow* parent);
+// window takes input while the list loads, its bar never moved. Its
+// "Cancelar" requests a stop on `cancel`. The request's result destroys it.
+wxProgressDialog* show_loading_dialog(wxWindow* parent, std::stop_source cancel);
 
 // The fetched list: the no-station box when it is empty, else the
 // directory dialog over `frame`, modal, destroyed when it closes.

@@ -10,7 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
 
-#include "app/gui/stock_labels.h"
+#include "app/gui/spanish_dialogs.h"
 #include "app/gui/theme.h"
 #include "app/gui/wx_text.h"
 #include "app/service/app_data_dir.h"

@@ -12,11 +12,23 @@ PublicDirectoryResult fetch_public_directory(const PublicDirectoryJob& job) {
     PublicDirectoryResult result;
     try {
         result.stations = parse_public_list(job.fetch(job.url, job.limits));
+    } catch (const online::FetchError& e) {
+        if (e.kind == online::FetchFailure::cancelled) {
+            result.cancelled = true;
+        } else {
+            result.error = e.what();
+        }
     } catch (const std::exception& e) {
         result.error = e.what();
     } catch (...) {
         // A stand-in fetch may throw anything; the task must still answer.
         result.error = "error desconocido";
+    }
+    // A stand-in fetch may end without noticing the stop; the user asked
+    // for nothing more to be shown all the same.
+    if (job.limits.cancel.stop_requested()) {
+        result = {};
+        result.cancelled = true;
     }
     return result;
 }

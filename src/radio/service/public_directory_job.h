@@ -20,10 +20,12 @@ struct PublicDirectoryJob {
 };
 
 // How one request ended: the stations of the list (none when it held no
-// accepted pair), or the description of the failure.
+// accepted pair), or the description of the failure, or that the request
+// was cancelled through its limits' token.
 struct PublicDirectoryResult {
     std::vector<Station> stations;
     std::optional<std::string> error;
+    bool cancelled = false;
 };
 
 // Fetches and parses on the caller's thread. No failure leaves it: any

@@ -7,6 +7,8 @@
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
+#include "app/gui/spanish_dialogs.h"
+#include "app/gui/toolkit_language.h"
 #include "gui/support/gui_test.h"
 #include "platform/platform.h"
 #include "player/gui/talvik_playlist.h"
@@ -56,6 +58,8 @@ public:
     bool OnInit() override {
         // Windows destroyed by a test must not end the run.
         SetExitOnFrameDelete(false);
+        // In Spanish as the program is (app/gui/gui_entry.cpp).
+        orvane::gui::use_spanish_toolkit_texts();
         CallAfter([this] {
             result_ = RUN_ALL_TESTS();
             ExitMainLoop();
@@ -81,6 +85,7 @@ void fail_on_assert(const wxString& file, int line, const wxString& func, const 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     orvane::platform::prepare_gui_backend();
+    orvane::gui::use_spanish_toolkit_messages();
     wxSetAssertHandler(fail_on_assert);
     auto* app = new TestApp;
     wxApp::SetInstance(app);
