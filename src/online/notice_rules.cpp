@@ -41,6 +41,30 @@ std::string notice_file_content(std::string_view notice, LineEnd line_end) {
     return out;
 }
 
+std::string notice_display_text(std::string_view notice) {
+    const std::string text = normalise_line_ends(notice);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20) {
+            if (c == '\n' || c == '\t') out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t n = utf8_sequence_length(text, i);
+        if (n == 0) {  // not for a valid text; kept out all the same
+            ++i;
+            continue;
+        }
+        const char32_t cp = utf8_decode_at(text, i);
+        const bool bidi_control = (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+        if (!bidi_control) out.append(text, i, n);
+        i += n;
+    }
+    return out;
+}
+
 std::optional<std::string> notice_to_show(
     std::string_view body, const std::function<std::optional<std::string>()>& read_stored) {
     std::string fetched = notice_text(body);

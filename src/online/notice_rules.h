@@ -35,6 +35,13 @@ std::string stored_notice_text(std::string_view content);
 // its lines ended with `line_end`, no byte-order mark, nothing after it.
 std::string notice_file_content(std::string_view notice, LineEnd line_end);
 
+// What the notice box shows of `notice` (valid UTF-8): its line ends made
+// LF, and every C0 control but LF and tab dropped, with the bidirectional
+// embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069),
+// which would turn the text around the box's own words. The stored copy
+// keeps the text as fetched.
+std::string notice_display_text(std::string_view notice);
+
 // The decision of one attempt. `read_stored` gives the stored copy's raw
 // content, or nothing when there is no file; it is called only when the
 // fetched text is a notice, so an empty notice never touches the file.

@@ -90,3 +90,24 @@ TEST(NoticeFile, ReadsBackAsTheFetchedNotice) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the box shows: line breaks and tabs stay, every other C0 control and
+// the bidirectional embeddings, overrides and isolates go; the rest of the
+// text, accents and other scripts included, is untouched.
+TEST(NoticeDisplay, DropsControlsAndDirectionOverrides) {
+    using orvane::online::notice_display_text;
+    const struct {
+        std::string in, shown;
+    } cases[] = {
+        {"a\x01" "b\x07" "c\x1b[31md\x7f", "abc[31md\x7f"},
+        {"línea 1\r\nlínea\t2\rtres", "línea 1\nlínea\t2\ntres"},
+        {"pague a \u202Eacinóm\u202C hoy", "pague a acinóm hoy"},
+        {"\u202A\u202B\u202D x \u2066\u2067\u2068\u2069", " x "},
+        {"\u200F\u05E9\u05DC\u05D5\u05DD \u00A1Hola!", "\u200F\u05E9\u05DC\u05D5\u05DD \u00A1Hola!"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(notice_display_text(c.in), c.shown) << c.in;
+}
+
+}  // namespace
