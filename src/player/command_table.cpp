@@ -22,6 +22,8 @@ std::string key_name(int key) {
         case keys::UP: return "Up";
         case keys::RIGHT: return "Right";
         case keys::DOWN: return "Down";
+        case keys::ESCAPE: return "Esc";
+        case keys::F11: return "F11";
         default: return std::string(1, static_cast<char>(key));
     }
 }
@@ -32,6 +34,7 @@ std::string_view menu_title(Menu menu) {
     switch (menu) {
         case Menu::file: return "&Archivo";
         case Menu::tools: return "&Herramientas";
+        case Menu::view: return "&Ver";
         case Menu::none: break;
     }
     return {};
@@ -48,9 +51,13 @@ bool matches(const Shortcut& shortcut, int key_code, bool ctrl, bool shift) {
     return same_key && modifier_fits(shortcut.ctrl, ctrl) && modifier_fits(shortcut.shift, shift);
 }
 
-std::optional<Command> command_for_key(int key_code, bool ctrl, bool shift) {
+std::optional<Command> command_for_key(int key_code, bool ctrl, bool shift, bool full_screen) {
     for (const CommandInfo& info : COMMANDS) {
+        if (info.full_screen_only && !full_screen) continue;
         if (matches(info.shortcut, key_code, ctrl, shift)) return info.command;
+    }
+    for (const CommandInfo& info : COMMANDS) {
+        if (info.media_key != 0 && info.media_key == key_code) return info.command;
     }
     return std::nullopt;
 }

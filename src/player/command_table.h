@@ -21,6 +21,13 @@ inline constexpr int LEFT = 314;
 inline constexpr int UP = 315;
 inline constexpr int RIGHT = 316;
 inline constexpr int DOWN = 317;
+inline constexpr int ESCAPE = 27;
+inline constexpr int F11 = 350;
+// The keyboard's media keys.
+inline constexpr int MEDIA_NEXT_TRACK = 427;
+inline constexpr int MEDIA_PREV_TRACK = 428;
+inline constexpr int MEDIA_STOP = 429;
+inline constexpr int MEDIA_PLAY_PAUSE = 430;
 }  // namespace keys
 
 enum class Command {
@@ -44,6 +51,9 @@ enum class Command {
     seek_back,
     volume_up,
     volume_down,
+    full_screen,
+    leave_full_screen,
+    mute,
 };
 
 // How a shortcut treats one modifier key.
@@ -59,7 +69,7 @@ struct Shortcut {
     Modifier shift = Modifier::any;
 };
 
-enum class Menu { none, file, tools };
+enum class Menu { none, file, tools, view };
 
 struct CommandInfo {
     Command command;
@@ -73,6 +83,11 @@ struct CommandInfo {
     // changes: the label says what the next press does.
     std::string_view button_label_on;
     Shortcut shortcut;
+    // The keyboard's media key that runs the command too, whatever
+    // modifiers are held; 0 for none.
+    int media_key = 0;
+    // The shortcut acts only in full screen; elsewhere the key is passed on.
+    bool full_screen_only = false;
 };
 
 namespace detail {
@@ -96,26 +111,37 @@ inline constexpr std::array COMMANDS = {
                 "Explorar el directorio público de radios", "", "",
                 {'R', Modifier::held, Modifier::held}},
     CommandInfo{Command::stop, Menu::file, true, "Detener reproducción",
-                "Detener el audio/video actual", "Detener", "", detail::ctrl('S')},
+                "Detener el audio/video actual", "Detener", "", detail::ctrl('S'),
+                keys::MEDIA_STOP},
     CommandInfo{Command::check_updates, Menu::file, true, "Buscar actualizaciones...",
                 "Comprobar si hay una nueva versión", "", "", {}},
     CommandInfo{Command::exit, Menu::file, false, "Salir", "Cerrar aplicación", "", "", {}},
     CommandInfo{Command::associate, Menu::tools, false, "Asociar archivos (Windows)",
                 "Configurar asociación de archivos", "", "", {}},
-    CommandInfo{Command::previous, Menu::none, false, "", "", "Anterior", "", {'P'}},
+    CommandInfo{Command::previous, Menu::none, false, "", "", "Anterior", "", {'P'},
+                keys::MEDIA_PREV_TRACK},
     CommandInfo{Command::play, Menu::none, false, "", "", "Reproducir", "", {}},
     CommandInfo{Command::pause, Menu::none, false, "", "", "Pausar", "", {}},
-    CommandInfo{Command::next, Menu::none, false, "", "", "Siguiente", "", {'N'}},
+    CommandInfo{Command::next, Menu::none, false, "", "", "Siguiente", "", {'N'},
+                keys::MEDIA_NEXT_TRACK},
     CommandInfo{Command::shuffle, Menu::none, false, "", "", "Aleatorio", "", {}},
     CommandInfo{Command::repeat, Menu::none, false, "", "", "Activar Repetición",
                 "Desactivar Repetición", {}},
     CommandInfo{Command::play_or_pause, Menu::none, false, "", "", "", "",
-                detail::ctrl(keys::SPACE)},
+                detail::ctrl(keys::SPACE), keys::MEDIA_PLAY_PAUSE},
     CommandInfo{Command::seek_forward, Menu::none, false, "", "", "", "",
                 detail::ctrl(keys::RIGHT)},
     CommandInfo{Command::seek_back, Menu::none, false, "", "", "", "", detail::ctrl(keys::LEFT)},
     CommandInfo{Command::volume_up, Menu::none, false, "", "", "", "", detail::ctrl(keys::UP)},
     CommandInfo{Command::volume_down, Menu::none, false, "", "", "", "", detail::ctrl(keys::DOWN)},
+    // F11 and a double-click on the video switch full screen on and off.
+    CommandInfo{Command::full_screen, Menu::view, false, "Pantalla completa",
+                "Mostrar el vídeo en toda la pantalla", "", "",
+                {keys::F11, Modifier::any, Modifier::any}},
+    CommandInfo{Command::leave_full_screen, Menu::none, false, "", "", "", "",
+                {keys::ESCAPE, Modifier::any, Modifier::any}, 0, true},
+    CommandInfo{Command::mute, Menu::view, false, "Silenciar", "Silenciar o devolver el sonido", "",
+                "", detail::ctrl('M')},
 };
 
 constexpr bool in_command_order() {
@@ -132,16 +158,18 @@ constexpr const CommandInfo& command_info(Command command) {
 
 // The menus of the menu bar, left to right, with their titles (an
 // ampersand marks the mnemonic letter).
-inline constexpr std::array MENUS = {Menu::file, Menu::tools};
+inline constexpr std::array MENUS = {Menu::file, Menu::tools, Menu::view};
 std::string_view menu_title(Menu menu);
 
 // Whether a key with these modifiers is `shortcut`. A shortcut that
 // leaves Ctrl alone takes its letter in either case.
 bool matches(const Shortcut& shortcut, int key_code, bool ctrl, bool shift);
 
-// The command whose shortcut the key is, or nothing: the key is then
-// passed on to the focused control and the menus.
-std::optional<Command> command_for_key(int key_code, bool ctrl, bool shift);
+// The command whose shortcut or media key the key is, or nothing: the key
+// is then passed on to the focused control and the menus. Shortcuts meant
+// for full screen only count while `full_screen`.
+std::optional<Command> command_for_key(int key_code, bool ctrl, bool shift,
+                                       bool full_screen = false);
 
 // The shortcut as a menu writes it ("Ctrl+Shift+R"); empty for none.
 std::string accelerator_text(const Shortcut& shortcut);

@@ -59,4 +59,25 @@ int volume_up(int volume) { return std::min(100, volume + VOLUME_STEP); }
 
 int volume_down(int volume) { return std::max(0, volume - VOLUME_STEP); }
 
+std::string volume_label(int volume, bool muted) {
+    std::string text = "Vol: " + std::to_string(volume) + "%";
+    if (muted) text += " (silencio)";
+    return text;
+}
+
+std::string clock_text(std::int64_t ms) {
+    const std::int64_t total = std::max<std::int64_t>(0, ms) / 1000;
+    const std::int64_t hours = total / 3600;
+    const std::int64_t minutes = total / 60 % 60;
+    const std::int64_t seconds = total % 60;
+    auto two = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    if (hours > 0) return std::to_string(hours) + ":" + two(minutes) + ":" + two(seconds);
+    return std::to_string(minutes) + ":" + two(seconds);
+}
+
+std::string position_text(std::int64_t time_ms, std::int64_t length_ms) {
+    if (length_ms <= 0) return clock_text(time_ms);
+    return clock_text(time_ms) + " de " + clock_text(length_ms);
+}
+
 }  // namespace orvane::player

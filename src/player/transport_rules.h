@@ -61,4 +61,15 @@ std::int64_t seek_back_time(std::int64_t time_ms);
 int volume_up(int volume);
 int volume_down(int volume);
 
+// The volume text beside the slider: "Vol: 70%", and while the sound is
+// silenced "Vol: 70% (silencio)"; the slider keeps its value either way.
+std::string volume_label(int volume, bool muted);
+
+// A time as a player writes it: "4:05", "1:02:03" from an hour on.
+std::string clock_text(std::int64_t ms);
+// Where playback is, as the position slider tells a screen reader:
+// "1:23 de 4:05", or the time alone while the length is unknown (a live
+// stream, a media not opened yet).
+std::string position_text(std::int64_t time_ms, std::int64_t length_ms);
+
 }  // namespace orvane::player

@@ -64,7 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"P", 'P', false, false, Command::previous},
         KeyCase{"LowerP", 'p', false, false, Command::previous},
         KeyCase{"CtrlP", 'P', true, false, Command::previous},
-        KeyCase{"CtrlShiftP", 'P', true, true, Command::previous}),
+        KeyCase{"CtrlShiftP", 'P', true, true, Command::previous},
+        KeyCase{"CtrlM", 'M', true, false, Command::mute},
+        KeyCase{"F11", keys::F11, false, false, Command::full_screen},
+        KeyCase{"CtrlF11", keys::F11, true, false, Command::full_screen},
+        // The keyboard's media keys, with or without modifiers.
+        KeyCase{"MediaPlayPause", keys::MEDIA_PLAY_PAUSE, false, false, Command::play_or_pause},
+        KeyCase{"CtrlMediaPlayPause", keys::MEDIA_PLAY_PAUSE, true, false, Command::play_or_pause},
+        KeyCase{"MediaStop", keys::MEDIA_STOP, false, false, Command::stop},
+        KeyCase{"MediaNext", keys::MEDIA_NEXT_TRACK, false, true, Command::next},
+        KeyCase{"MediaPrevious", keys::MEDIA_PREV_TRACK, false, false, Command::previous}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
 // Everything outside the shortcuts goes on to the focused control and the
@@ -83,8 +92,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ShiftUp", keys::UP, false, true, std::nullopt},
         KeyCase{"Enter", ENTER, false, false, std::nullopt},
         KeyCase{"CtrlEnter", ENTER, true, false, std::nullopt},
-        KeyCase{"Tab", TAB, false, false, std::nullopt}),
+        KeyCase{"Tab", TAB, false, false, std::nullopt},
+        KeyCase{"PlainM", 'M', false, false, std::nullopt},
+        // Esc belongs to dialogs and lists unless the window is in full screen.
+        KeyCase{"EscapeOutsideFullScreen", keys::ESCAPE, false, false, std::nullopt}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
+
+TEST(CommandTable, EscapeLeavesFullScreenOnlyThere) {
+    EXPECT_EQ(command_for_key(keys::ESCAPE, false, false, true), Command::leave_full_screen);
+    EXPECT_EQ(command_for_key(keys::ESCAPE, false, false, false), std::nullopt);
+    // The other shortcuts are the same in full screen.
+    EXPECT_EQ(command_for_key(keys::SPACE, true, false, true), Command::play_or_pause);
+}
 
 // The key codes a shortcut can be typed as, with each state of the two
 // modifiers.
@@ -124,7 +143,7 @@ TEST(CommandTable, EveryShortcutResolvesToItsCommand) {
         if (info.shortcut.key == 0) continue;
         const bool ctrl = info.shortcut.ctrl == Modifier::held;
         const bool shift = info.shortcut.shift == Modifier::held;
-        EXPECT_EQ(command_for_key(info.shortcut.key, ctrl, shift), info.command)
+        EXPECT_EQ(command_for_key(info.shortcut.key, ctrl, shift, info.full_screen_only), info.command)
             << orvane::player::accelerator_text(info.shortcut);
     }
 }
@@ -141,6 +160,8 @@ TEST(CommandTable, MenuTextWritesTheShortcut) {
                           Case{Command::public_radios,
                                "Radios publicadas en Orvane Media Server\tCtrl+Shift+R"},
                           Case{Command::check_updates, "Buscar actualizaciones..."},
+                          Case{Command::full_screen, "Pantalla completa\tF11"},
+                          Case{Command::mute, "Silenciar\tCtrl+M"},
                           Case{Command::exit, "Salir"}}) {
         EXPECT_EQ(orvane::player::menu_text(orvane::player::command_info(c.command)), c.text);
     }
@@ -151,12 +172,13 @@ TEST(CommandTable, MenuTextWritesTheShortcut) {
     EXPECT_EQ(orvane::player::accelerator_text({}), "");
 }
 
-// A menu's accelerator claims its keys in the whole window: a shortcut
+// A menu's accelerator claims its keys in the whole window: a letter
 // without Ctrl in a menu would take that letter from whatever field the user
-// types in.
+// types in (a function key types nothing).
 TEST(CommandTable, MenuShortcutsAreOnesAMenuCanWrite) {
     for (const CommandInfo& info : COMMANDS) {
         if (info.menu == Menu::none || info.shortcut.key == 0) continue;
+        if (info.shortcut.key == keys::F11) continue;
         EXPECT_EQ(info.shortcut.ctrl, Modifier::held) << info.menu_label;
     }
 }

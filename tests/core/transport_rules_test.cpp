@@ -142,4 +142,19 @@ TEST(VolumeKeys, StepsOfFiveWithinBounds) {
     EXPECT_EQ(volume_down(0), 0);
 }
 
+TEST(VolumeLabel, SaysWhenSilenced) {
+    EXPECT_EQ(orvane::player::volume_label(70, false), "Vol: 70%");
+    EXPECT_EQ(orvane::player::volume_label(70, true), "Vol: 70% (silencio)");
+    EXPECT_EQ(orvane::player::volume_label(0, true), "Vol: 0% (silencio)");
+}
+
+TEST(PositionText, TimeOfLength) {
+    using orvane::player::position_text;
+    EXPECT_EQ(position_text(83'000, 245'000), "1:23 de 4:05");
+    EXPECT_EQ(position_text(0, 245'999), "0:00 de 4:05");  // whole seconds, not rounded up
+    EXPECT_EQ(position_text(3'723'000, 7'200'000), "1:02:03 de 2:00:00");
+    EXPECT_EQ(position_text(65'000, 0), "1:05");  // a live stream
+    EXPECT_EQ(position_text(-1, 0), "0:00");
+}
+
 }  // namespace

@@ -65,7 +65,8 @@ wxArrayString pick(wxFileDialog& dialog, const std::string& file) {
 class Menus : public ScriptedFrameFixture {
 protected:
     wxMenuItem* entry(const std::string& label) {
-        for (wxMenu* menu : {frame->GetMenuBar()->GetMenu(0), frame->GetMenuBar()->GetMenu(1)}) {
+        for (wxMenu* menu : {frame->GetMenuBar()->GetMenu(0), frame->GetMenuBar()->GetMenu(1),
+                             frame->GetMenuBar()->GetMenu(2)}) {
             for (wxMenuItem* item : menu->GetMenuItems()) {
                 if (item->GetItemLabelText().utf8_string() == label) return item;
             }
@@ -85,9 +86,10 @@ protected:
 TEST_F(Menus, BarReadBackFromTheWindow) {
     wxMenuBar* bar = frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&Archivo");
     EXPECT_EQ(bar->GetMenuLabel(1), "&Herramientas");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Ver");
 
     const std::vector<MenuEntry> archivo = {
         {"Abrir Archivo...\tCtrl+O", "Seleccionar un archivo multimedia", wxACCEL_CTRL, 'O'},
@@ -105,6 +107,10 @@ TEST_F(Menus, BarReadBackFromTheWindow) {
     };
     const std::vector<MenuEntry> herramientas = {
         {"Asociar archivos (Windows)", "Configurar asociación de archivos", 0, 0},
+    };
+    const std::vector<MenuEntry> ver = {
+        {"Pantalla completa\tF11", "Mostrar el vídeo en toda la pantalla", 0, WXK_F11},
+        {"Silenciar\tCtrl+M", "Silenciar o devolver el sonido", wxACCEL_CTRL, 'M'},
     };
 
     std::vector<int> ids;
@@ -137,10 +143,11 @@ TEST_F(Menus, BarReadBackFromTheWindow) {
     };
     check(bar->GetMenu(0), archivo);
     check(bar->GetMenu(1), herramientas);
+    check(bar->GetMenu(2), ver);
 
     // Only Exit has a standard identifier; the toolkit gave every other
     // entry a fresh one of its own.
-    ASSERT_EQ(ids.size(), 9u);
+    ASSERT_EQ(ids.size(), 11u);
     EXPECT_EQ(ids[7], wxID_EXIT);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (i == 7) continue;
@@ -171,7 +178,7 @@ TEST_F(Menus, EachAcceleratorIsTheShortcutOfItsOwnEntry) {
                   info.command)
             << info.menu_label;
     }
-    EXPECT_EQ(with_accelerator, 6);
+    EXPECT_EQ(with_accelerator, 8);
 }
 
 TEST_F(Menus, OpenFileAddsTheChosenFileAndPlaysTheFirstItAdded) {

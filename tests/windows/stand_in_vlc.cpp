@@ -160,6 +160,7 @@ struct libvlc_media_player_t {
     Clock::time_point started;     // when play began, moved on by pauses and seeks
     Clock::time_point paused_at;
     int volume = 100;
+    bool muted = false;
 
     std::mutex wake_lock;
     std::condition_variable wake;
@@ -528,6 +529,17 @@ LIBVLC_API int libvlc_video_take_snapshot(libvlc_media_player_t*, unsigned, cons
 
 LIBVLC_API int libvlc_audio_get_volume(libvlc_media_player_t* player) {
     return player ? player->volume : -1;
+}
+
+LIBVLC_API void libvlc_audio_set_mute(libvlc_media_player_t* player, int status) {
+    if (!player) return;
+    std::lock_guard<std::recursive_mutex> hold(player->lock);
+    player->muted = status != 0;
+    player->instance->log(player->muted ? "mute 1" : "mute 0");
+}
+
+LIBVLC_API int libvlc_audio_get_mute(libvlc_media_player_t* player) {
+    return player ? (player->muted ? 1 : 0) : -1;
 }
 
 }  // extern "C"

@@ -98,6 +98,11 @@ public:
     virtual void set_volume(int percent) = 0;
     // The level in percent, or -1 while the engine has no audio output.
     virtual int volume() const = 0;
+    // Silences the sound, or gives it back, leaving the level as it is.
+    virtual void set_mute(bool muted) = 0;
+    // Whether the sound is silenced; false while the engine has no audio
+    // output.
+    virtual bool is_muted() const = 0;
 
     // Draws the video into the native window (HWND, NSView, X11 id).
     virtual void set_window(std::uintptr_t native_handle) = 0;

@@ -23,6 +23,12 @@ static_assert(keys::LEFT == WXK_LEFT);
 static_assert(keys::UP == WXK_UP);
 static_assert(keys::RIGHT == WXK_RIGHT);
 static_assert(keys::DOWN == WXK_DOWN);
+static_assert(keys::ESCAPE == WXK_ESCAPE);
+static_assert(keys::F11 == WXK_F11);
+static_assert(keys::MEDIA_NEXT_TRACK == WXK_MEDIA_NEXT_TRACK);
+static_assert(keys::MEDIA_PREV_TRACK == WXK_MEDIA_PREV_TRACK);
+static_assert(keys::MEDIA_STOP == WXK_MEDIA_STOP);
+static_assert(keys::MEDIA_PLAY_PAUSE == WXK_MEDIA_PLAY_PAUSE);
 
 namespace {
 
@@ -78,6 +84,9 @@ void MediaPlayerFrame::RunCommand(Command command) {
              f.vol_slider->SetValue(rules::volume_down(f.vol_slider->GetValue()));
              f.OnSetVolume();
          }},
+        {Command::full_screen, [](MediaPlayerFrame& f) { f.OnFullScreen(); }},
+        {Command::leave_full_screen, [](MediaPlayerFrame& f) { f.OnLeaveFullScreen(); }},
+        {Command::mute, [](MediaPlayerFrame& f) { f.OnMute(); }},
     };
     static_assert(one_handler_each(handlers), "every command needs one handler");
     for (const Handler& handler : handlers) {
@@ -142,8 +151,8 @@ void MediaPlayerFrame::OnKeyDown(wxKeyEvent& event) {
     // A shortcut that matches is not skipped, even when its command does
     // nothing, so neither the focused control nor a menu accelerator runs
     // it a second time.
-    if (const auto command = orvane::player::command_for_key(event.GetKeyCode(),
-                                                             event.ControlDown(), event.ShiftDown())) {
+    if (const auto command = orvane::player::command_for_key(
+            event.GetKeyCode(), event.ControlDown(), event.ShiftDown(), IsFullScreen())) {
         RunCommand(*command);
     } else {
         event.Skip();

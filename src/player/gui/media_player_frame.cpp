@@ -93,12 +93,13 @@ MediaPlayerFrame::~MediaPlayerFrame() {
 void MediaPlayerFrame::InitUI() {
     namespace theme = orvane::gui::theme;
     auto* panel = new wxPanel(this);
+    root_panel = panel;
     panel->SetBackgroundColour(theme::window_background());
 
     video_panel = new wxPanel(panel);
     video_panel->SetBackgroundColour(theme::video_background());
 
-    auto* ctrl_panel = new wxPanel(panel);
+    ctrl_panel = new wxPanel(panel);
     ctrl_panel->SetBackgroundColour(theme::control_bar_background());
 
     timeslider = new wxSlider(ctrl_panel, wxID_ANY, 0, 0, orvane::player::TIMESLIDER_MAX);
@@ -120,8 +121,9 @@ void MediaPlayerFrame::InitUI() {
     if (longer_label > 0) repeat_btn->SetMinSize(wxSize(130 + longer_label, 30));
 
     vol_slider = new wxSlider(ctrl_panel, wxID_ANY, 70, 0, 100, wxDefaultPosition, wxSize(120, -1));
-    vol_label = new wxStaticText(ctrl_panel, wxID_ANY, "Vol: 100%", wxDefaultPosition, wxDefaultSize,
-                                 wxALIGN_RIGHT);
+    vol_label = new wxStaticText(ctrl_panel, wxID_ANY,
+                                 orvane::gui::utf8(orvane::player::volume_label(100, true)),
+                                 wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
     // As wide as its widest text, so a new volume never reflows the bar.
     vol_label->SetMinSize(wxSize(vol_label->GetBestSize().x, -1));
     vol_label->SetLabel("Vol: 70%");
@@ -161,8 +163,8 @@ void MediaPlayerFrame::InitUI() {
     playlist->SetForegroundColour(theme::playlist_text());
     playlist->SetMinSize(wxSize(300, -1));
 
-    auto* main_sizer = new wxBoxSizer(wxHORIZONTAL);
-    auto* left_sizer = new wxBoxSizer(wxVERTICAL);
+    main_sizer = new wxBoxSizer(wxHORIZONTAL);
+    left_sizer = new wxBoxSizer(wxVERTICAL);
     left_sizer->Add(video_panel, 1, wxEXPAND);
     left_sizer->Add(ctrl_panel, 0, wxEXPAND);
     main_sizer->Add(left_sizer, 1, wxEXPAND);
@@ -170,6 +172,7 @@ void MediaPlayerFrame::InitUI() {
     right_sizer->Add(playlist_label, 0, wxALL, 10);
     right_sizer->Add(playlist, 1, wxEXPAND | wxRIGHT | wxBOTTOM, 10);
     main_sizer->Add(right_sizer, 0, wxEXPAND);
+    side_column = right_sizer;
     panel->SetSizer(main_sizer);
     // Before the panel lays itself out for a new size (its own handler runs
     // after this one), the volume controls take the line they fit on.
@@ -181,6 +184,9 @@ void MediaPlayerFrame::InitUI() {
     CreateMenuBar();
     BindTransport();
     Bind(wxEVT_CHAR_HOOK, &MediaPlayerFrame::OnKeyDown, this);
+    BindViewCommands();
+    BindDropTarget();
+    DescribeControls();
     BindVideoOutput();
 }
 

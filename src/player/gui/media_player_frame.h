@@ -7,11 +7,14 @@
 //   command_bindings.cpp     each command's handler; menu bar, buttons and
 //                            keyboard made from player/command_table.h
 //   menu_commands.cpp        open dialogs, Exit, file association notice
+//   view_commands.cpp        full screen and mute
+//   drop_target.cpp          files and addresses dropped onto the window
 //   subsystem_entries.cpp    the other subsystems: hand-off, stations,
 //                            updates, notices (what they show lives in
 //                            their own gui/ folders, their jobs in service/)
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <random>
@@ -101,6 +104,9 @@ public:
     // length is known.
     void OnSeekForward();
     void OnSeekBack();
+    // Silences the sound or gives it back; the volume slider keeps its
+    // value and the label says so.
+    void OnMute();
     void OnTimer();
     void OnPlayPlaylist(long row);
     // What the engine reported, delivered on the GUI thread.
@@ -117,6 +123,15 @@ public:
     void OnExit();
     void OnAssociate();
     void OnKeyDown(wxKeyEvent& event);
+    // Full screen on or off: the video alone fills the screen, and leaving
+    // gives the window back its size, place and maximised state.
+    void OnFullScreen();
+    void OnLeaveFullScreen();
+    void SetFullScreen(bool on);
+    // Takes in what was dropped onto the window, in the drop's order, as
+    // "Abrir Archivo..." takes files (a web address becomes a row of its
+    // own), and plays the first row added.
+    void TakeDropped(const std::vector<std::string>& locations);
 
     // ---- single instance ---------------------------------------------------
     void StartInstanceServer();
@@ -179,6 +194,8 @@ public:
     wxStaticText* get_vol_label() const { return vol_label; }
     wxToggleButton* get_shuffle_btn() const { return shuffle_btn; }
     wxButton* get_repeat_btn() const { return repeat_btn; }
+    bool get_is_muted() const { return is_muted; }
+    bool pointer_is_hidden() const { return pointer_hidden; }
 
 private:
     void InitUI();
@@ -193,6 +210,15 @@ private:
     static wxString ButtonLabel(orvane::player::Command command, bool on = false);
     void BindTransport();
     void BindVideoOutput();
+    void BindViewCommands();
+    void BindDropTarget();
+    void ShowPointer();
+    void WatchPointer();
+    // The names and tooltips screen readers and the pointer find on the
+    // controls, and the position slider's time.
+    void DescribeControls();
+    void DescribePosition();
+    void ShowVolume();
     void StartTimer();
     // A paused video is shown as a still copy while the engine holds its
     // video (paused_still.cpp).
@@ -214,6 +240,7 @@ private:
     long current_index = -1;
     bool is_shuffle = false;
     bool is_repeat = false;
+    bool is_muted = false;
     std::string current_meta_title;
     // The media's metadata may have changed since the title was last made
     // from it (a new entry, or the engine said so): the next tick while
@@ -239,6 +266,19 @@ private:
     wxSlider* vol_slider = nullptr;
     wxStaticText* vol_label = nullptr;
     TalvikPlaylist* playlist = nullptr;
+    // What full screen hides: the control bar and the playlist column.
+    wxPanel* root_panel = nullptr;
+    wxPanel* ctrl_panel = nullptr;
+    wxBoxSizer* left_sizer = nullptr;
+    wxBoxSizer* main_sizer = nullptr;
+    wxBoxSizer* side_column = nullptr;
+    // In full screen the pointer hides after a while without moving.
+    wxTimer pointer_timer;
+    bool pointer_hidden = false;
+    wxPoint pointer_at;
+    std::chrono::steady_clock::time_point pointer_moved;
+    // The position slider's spoken text was last made from this.
+    std::string position_said;
     // The control bar's sizer, its button row and the volume's own line.
     wxBoxSizer* ctrl_sizer = nullptr;
     wxBoxSizer* btn_sizer = nullptr;

@@ -35,7 +35,8 @@ void MediaPlayerFrame::add_to_playlist(const std::string& path, orvane::IntakeBu
         playlist->add_items(orvane::scan_media_folder(path, orvane::native_path_style(), budget));
         return;
     }
-    if (orvane::is_m3u_path(path)) {
+    // A list at a web address is the engine's to open, as any address.
+    if (orvane::is_m3u_path(path) && !orvane::is_stream_address(path)) {
         try {
             orvane::read_m3u(
                 path, [this](std::string location) { playlist->add_item(location); },

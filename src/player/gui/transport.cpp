@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+#include "app/gui/accessible.h"
 #include "player/command_table.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
@@ -71,21 +72,33 @@ void MediaPlayerFrame::OnShuffle() { is_shuffle = shuffle_btn->GetValue(); }
 void MediaPlayerFrame::OnRepeat() {
     is_repeat = !is_repeat;
     repeat_btn->SetLabel(ButtonLabel(orvane::player::Command::repeat, is_repeat));
+    orvane::gui::describe(repeat_btn, repeat_btn->GetLabel().utf8_string());
     // A new label is laid out by the bar that holds it: the frame's own
     // layout would leave its one child, and so the bar, as it is.
     repeat_btn->GetParent()->Layout();
 }
 
 void MediaPlayerFrame::OnSetVolume() {
-    const int volume = vol_slider->GetValue();
-    player->set_volume(volume);
-    vol_label->SetLabel(wxString::Format("Vol: %d%%", volume));
+    // A new level leaves the sound silenced if it was.
+    player->set_volume(vol_slider->GetValue());
+    ShowVolume();
+}
+
+void MediaPlayerFrame::OnMute() {
+    is_muted = !is_muted;
+    player->set_mute(is_muted);
+    ShowVolume();
+}
+
+void MediaPlayerFrame::ShowVolume() {
+    vol_label->SetLabel(wxString::FromUTF8(rules::volume_label(vol_slider->GetValue(), is_muted)));
     vol_label->GetParent()->Layout();
 }
 
 void MediaPlayerFrame::OnSetTime() {
     player->set_position(rules::slider_fraction(timeslider->GetValue()));
     DropStillIfReleased();
+    DescribePosition();
 }
 
 void MediaPlayerFrame::OnPlayPause() {
@@ -117,6 +130,7 @@ void MediaPlayerFrame::OnTimer() {
         // Setting the value from here sends no slider event, so it never
         // seeks.
         timeslider->SetValue(rules::slider_value(player->position()));
+        DescribePosition();
         if (meta_stale) {
             meta_stale = false;
             if (const auto meta = player->meta()) {

@@ -158,6 +158,11 @@ void ScriptedEngine::set_volume(int percent) {
     volume_ = percent;
 }
 
+void ScriptedEngine::set_mute(bool muted) {
+    log(std::string("set_mute ") + (muted ? "1" : "0"));
+    muted_ = muted;
+}
+
 void ScriptedEngine::set_window(std::uintptr_t) { log("set_window"); }
 
 orvane::player::EngineFactory scripted_engine(ScriptedEngine** made) {

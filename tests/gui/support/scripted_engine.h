@@ -65,7 +65,7 @@ public:
 
     // Every call made, in order: "play", "pause", "stop",
     // "set_location <location>", "set_time <ms>", "set_position <fraction>",
-    // "set_volume <percent>", "set_window".
+    // "set_volume <percent>", "set_mute <0|1>", "set_window".
     std::vector<std::string> calls() const;
     int count(const std::string& call) const;
     void clear_calls();
@@ -89,6 +89,8 @@ public:
     void set_time(std::chrono::milliseconds time) override;
     void set_volume(int percent) override;
     int volume() const override { return volume_; }
+    void set_mute(bool muted) override;
+    bool is_muted() const override { return muted_; }
     void set_window(std::uintptr_t native_handle) override;
     bool shows_video() const override { return false; }
     bool snapshot(const std::string&) override { return false; }
@@ -106,6 +108,7 @@ private:
     State state_ = State::idle;
     std::chrono::milliseconds time_{0};
     int volume_ = -1;
+    bool muted_ = false;
     std::uint64_t serial_ = 0;
     std::vector<std::string> calls_;
 

@@ -52,6 +52,8 @@ public:
     X(libvlc_media_player_set_nsobject)           \
     X(libvlc_audio_set_volume)                    \
     X(libvlc_audio_get_volume)                    \
+    X(libvlc_audio_set_mute)                      \
+    X(libvlc_audio_get_mute)                      \
     X(libvlc_media_player_event_manager)          \
     X(libvlc_media_event_manager)                 \
     X(libvlc_event_attach)                        \

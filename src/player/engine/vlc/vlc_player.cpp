@@ -169,6 +169,9 @@ void VlcPlayer::set_time(std::chrono::milliseconds time) {
 }
 void VlcPlayer::set_volume(int percent) { api_->libvlc_audio_set_volume(player_.get(), percent); }
 int VlcPlayer::volume() const { return api_->libvlc_audio_get_volume(player_.get()); }
+void VlcPlayer::set_mute(bool muted) { api_->libvlc_audio_set_mute(player_.get(), muted ? 1 : 0); }
+// The engine answers -1 while it has no audio output.
+bool VlcPlayer::is_muted() const { return api_->libvlc_audio_get_mute(player_.get()) == 1; }
 
 void VlcPlayer::set_window(std::uintptr_t handle) {
 #if defined(_WIN32)

@@ -38,6 +38,8 @@ public:
     void set_time(std::chrono::milliseconds time) override;
     void set_volume(int percent) override;
     int volume() const override;
+    void set_mute(bool muted) override;
+    bool is_muted() const override;
 
     void set_window(std::uintptr_t native_handle) override;
 

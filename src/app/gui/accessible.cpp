@@ -1,0 +1,75 @@
+#include "app/gui/accessible.h"
+
+#include <wx/window.h>
+
+#ifdef __WXGTK__
+#include <atk/atk.h>
+#include <gtk/gtk.h>
+#endif
+
+namespace orvane::gui {
+
+#ifdef __WXGTK__
+namespace {
+
+// GTK's sliders give their value to a screen reader as a number only. The
+// value interface of the slider's accessible class is given a function
+// that answers with the text a slider was given and otherwise with GTK's
+// own answer, which is kept on the class.
+using ValueAndText = void (*)(AtkValue*, gdouble*, gchar**);
+constexpr const char* VALUE_TEXT = "orvane-value-text";
+
+GQuark own_answer_quark() { return g_quark_from_static_string("orvane-gtk-value-and-text"); }
+
+void value_and_text(AtkValue* value, gdouble* number, gchar** text) {
+    const auto gtk_own = reinterpret_cast<ValueAndText>(
+        g_type_get_qdata(G_OBJECT_TYPE(value), own_answer_quark()));
+    if (gtk_own) {
+        gtk_own(value, number, text);
+    } else {
+        if (number) *number = 0;
+        if (text) *text = nullptr;
+    }
+    const auto* own = static_cast<const char*>(g_object_get_data(G_OBJECT(value), VALUE_TEXT));
+    if (own && text) {
+        g_free(*text);
+        *text = g_strdup(own);
+    }
+}
+
+AtkObject* accessible_of(wxWindow* control) {
+    GtkWidget* widget = control->GetHandle();
+    return widget ? gtk_widget_get_accessible(widget) : nullptr;
+}
+
+}  // namespace
+#endif
+
+void describe(wxWindow* control, const std::string& name) {
+    const wxString text = wxString::FromUTF8(name);
+    control->SetToolTip(text);
+    control->SetName(text);
+#ifdef __WXGTK__
+    if (AtkObject* accessible = accessible_of(control)) atk_object_set_name(accessible, name.c_str());
+#endif
+}
+
+void set_value_text(wxWindow* slider, const std::string& text) {
+#ifdef __WXGTK__
+    AtkObject* accessible = accessible_of(slider);
+    if (!accessible || !ATK_IS_VALUE(accessible)) return;
+    const GType type = G_OBJECT_TYPE(accessible);
+    auto* iface = static_cast<AtkValueIface*>(
+        g_type_interface_peek(g_type_class_peek(type), ATK_TYPE_VALUE));
+    if (iface && iface->get_value_and_text != value_and_text) {
+        g_type_set_qdata(type, own_answer_quark(), reinterpret_cast<gpointer>(iface->get_value_and_text));
+        iface->get_value_and_text = value_and_text;
+    }
+    g_object_set_data_full(G_OBJECT(accessible), VALUE_TEXT, g_strdup(text.c_str()), g_free);
+#else
+    (void)slider;
+    (void)text;
+#endif
+}
+
+}  // namespace orvane::gui

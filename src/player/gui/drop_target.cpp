@@ -1,0 +1,108 @@
+// Files, folders, M3U lists and web addresses dropped anywhere on the
+// window (video, control bar, playlist) join the playlist as "Abrir
+// Archivo..." takes files, and the first row they add plays.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <wx/dataobj.h>
+#include <wx/dnd.h>
+#include <wx/panel.h>
+
+#include "player/dropped.h"
+#include "player/gui/media_player_frame.h"
+#include "player/gui/talvik_playlist.h"
+
+namespace {
+
+// The bytes of one format as the source gave them: a file manager's and a
+// browser's URI list is read by the player's own rule, web addresses and
+// all, where the toolkit's file object would keep only the files.
+class RawData : public wxDataObjectSimple {
+public:
+    explicit RawData(const wxDataFormat& format) : wxDataObjectSimple(format) {}
+    size_t GetDataSize() const override { return bytes_.size(); }
+    bool GetDataHere(void* buffer) const override {
+        std::memcpy(buffer, bytes_.data(), bytes_.size());
+        return true;
+    }
+    bool SetData(size_t length, const void* buffer) override {
+        bytes_.assign(static_cast<const char*>(buffer), length);
+        // A trailing NUL some sources count in the length is no character.
+        while (!bytes_.empty() && bytes_.back() == '\0') bytes_.pop_back();
+        return true;
+    }
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+class WindowDropTarget : public wxDropTarget {
+public:
+    explicit WindowDropTarget(MediaPlayerFrame* frame) : frame_(frame) {
+        auto* all = new wxDataObjectComposite;
+#ifdef __WXMSW__
+        files_ = new wxFileDataObject;
+        all->Add(files_, true);
+#else
+        uris_ = new RawData(wxDataFormat("text/uri-list"));
+        all->Add(uris_, true);
+#endif
+        text_ = new wxTextDataObject;
+        all->Add(text_);
+        composite_ = all;
+        SetDataObject(all);
+    }
+
+    wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult) override { return wxDragCopy; }
+
+    wxDragResult OnData(wxCoord, wxCoord, wxDragResult result) override {
+        if (!GetData()) return wxDragNone;
+        std::vector<std::string> locations;
+        const wxDataFormat format = composite_->GetReceivedFormat();
+#ifdef __WXMSW__
+        if (format == files_->GetFormat()) {
+            for (const wxString& file : files_->GetFilenames()) locations.push_back(file.utf8_string());
+        } else {
+            locations = orvane::player::dropped_text(text_->GetText().utf8_string());
+        }
+#else
+        if (format == uris_->GetFormat()) {
+            locations = orvane::player::dropped_uri_list(uris_->bytes());
+        } else {
+            locations = orvane::player::dropped_text(text_->GetText().utf8_string());
+        }
+#endif
+        if (locations.empty()) return wxDragNone;
+        // Taken in after the drop has been answered: a long folder scan
+        // must not keep the source waiting for the end of its drag.
+        frame_->CallAfter([frame = frame_, locations] { frame->TakeDropped(locations); });
+        return result == wxDragMove ? wxDragCopy : result;
+    }
+
+private:
+    MediaPlayerFrame* frame_;
+    wxDataObjectComposite* composite_ = nullptr;
+#ifdef __WXMSW__
+    wxFileDataObject* files_ = nullptr;
+#else
+    RawData* uris_ = nullptr;
+#endif
+    wxTextDataObject* text_ = nullptr;
+};
+
+}  // namespace
+
+void MediaPlayerFrame::BindDropTarget() {
+    // The root panel holds every control: a drop over any of them that
+    // takes no drop itself lands here.
+    root_panel->SetDropTarget(new WindowDropTarget(this));
+}
+
+void MediaPlayerFrame::TakeDropped(const std::vector<std::string>& locations) {
+    const long start = playlist->count();
+    // One intake for the whole drop; a web address becomes one row.
+    take_in(locations, false);
+    play_index(start);
+}
