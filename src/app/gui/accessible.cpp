@@ -50,7 +50,12 @@ void describe(wxWindow* control, const std::string& name) {
     control->SetToolTip(text);
     control->SetName(text);
 #ifdef __WXGTK__
-    if (AtkObject* accessible = accessible_of(control)) atk_object_set_name(accessible, name.c_str());
+    // The description is the tooltip's text, also where the tooltip sits on
+    // an inner widget (the list within its scrolled window).
+    if (AtkObject* accessible = accessible_of(control)) {
+        atk_object_set_name(accessible, name.c_str());
+        atk_object_set_description(accessible, name.c_str());
+    }
 #endif
 }
 
