@@ -110,6 +110,25 @@ protected:
         return ::testing::AssertionFailure() << "full screen never became " << on;
     }
 
+    // Where the window's own area is on the screen, as the X server places
+    // it (the frame's outer size is the toolkit's estimate of the window
+    // manager's border, which full screen changes).
+    wxRect client_rect() {
+        return {frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize()};
+    }
+
+    // The window's place once the window manager has stopped moving it.
+    wxRect settled_rect() {
+        wxRect last = client_rect();
+        for (int still = 0; still < 3;) {
+            run_for(200ms);
+            const wxRect now = client_rect();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        return last;
+    }
+
     void full_screen_shows_only_the_video() {
         const wxRect screen(0, 0, wxGetDisplaySize().x, wxGetDisplaySize().y);
         EXPECT_TRUE(run_until([&] { return frame->get_video_panel()->GetScreenRect() == screen; }, 5s))
@@ -131,8 +150,7 @@ TEST_F(FullScreen, F11EntersEscLeavesAndTheWindowComesBackAsItWas) {
     frame->play_index(0);
     ASSERT_TRUE(run_until([&] { return frame->get_player().shows_video(); }));
     frame->SetSize(wxRect(120, 80, 1000, 700));
-    run_for(500ms);
-    const wxRect before = frame->GetScreenRect();
+    const wxRect before = settled_rect();
 
     type(WXK_F11);
     ASSERT_TRUE(reaches(true));
@@ -143,9 +161,9 @@ TEST_F(FullScreen, F11EntersEscLeavesAndTheWindowComesBackAsItWas) {
 
     type(WXK_ESCAPE);
     ASSERT_TRUE(reaches(false));
-    EXPECT_TRUE(run_until([&] { return frame->GetScreenRect() == before; }, 5s))
-        << "back at " << frame->GetScreenRect().x << "," << frame->GetScreenRect().y << " "
-        << frame->GetScreenRect().width << "x" << frame->GetScreenRect().height;
+    EXPECT_TRUE(run_until([&] { return client_rect() == before; }, 5s))
+        << "back at " << client_rect().x << "," << client_rect().y << " "
+        << client_rect().width << "x" << client_rect().height;
     EXPECT_TRUE(frame->get_playlist()->IsShownOnScreen());
     EXPECT_TRUE(frame->get_timeslider()->IsShownOnScreen());
     EXPECT_TRUE(frame->GetMenuBar()->IsShown());
@@ -194,14 +212,17 @@ TEST_F(FullScreen, PointerHidesWhileItRests) {
 TEST_F(FullScreen, MaximisedStaysMaximised) {
     frame->Maximize();
     ASSERT_TRUE(run_until([&] { return frame->IsMaximized(); }, 5s));
-    run_for(500ms);
-    const wxRect before = frame->GetScreenRect();
+    const wxRect before = settled_rect();
     frame->RunCommand(orvane::player::Command::full_screen);  // the menu entry's command
     ASSERT_TRUE(reaches(true));
     full_screen_shows_only_the_video();
     frame->RunCommand(orvane::player::Command::full_screen);
     ASSERT_TRUE(reaches(false));
-    EXPECT_TRUE(run_until([&] { return frame->IsMaximized() && frame->GetScreenRect() == before; }, 5s));
+    EXPECT_TRUE(run_until([&] { return frame->IsMaximized() && client_rect() == before; }, 5s))
+        << "maximised " << frame->IsMaximized() << ", at " << client_rect().x << ","
+        << client_rect().y << " " << client_rect().width << "x"
+        << client_rect().height << " instead of " << before.x << "," << before.y << " "
+        << before.width << "x" << before.height;
 }
 
 class Mute : public ScriptedFrameFixture {};
