@@ -22,10 +22,12 @@ if(WIN32)
     set(ORVANE_PLATFORM_SOURCE src/platform/platform_windows.cpp src/platform/socket_windows.cpp
         src/platform/private_files_windows.cpp src/platform/standard_output_windows.cpp)
 elseif(APPLE)
-    set(ORVANE_PLATFORM_SOURCE src/platform/platform_macos.cpp src/platform/socket_posix.cpp
+    set(ORVANE_PLATFORM_SOURCE src/platform/platform_macos.cpp src/platform/platform_posix.cpp
+        src/platform/socket_posix.cpp
         src/platform/private_files_posix.cpp src/platform/standard_output_posix.cpp)
 else()
-    set(ORVANE_PLATFORM_SOURCE src/platform/platform_linux.cpp src/platform/socket_posix.cpp
+    set(ORVANE_PLATFORM_SOURCE src/platform/platform_linux.cpp src/platform/platform_posix.cpp
+        src/platform/socket_posix.cpp
         src/platform/private_files_posix.cpp src/platform/standard_output_posix.cpp)
 endif()
 add_library(orvane_platform STATIC ${ORVANE_PLATFORM_SOURCE})

@@ -40,41 +40,11 @@ namespace {
 
 }  // namespace
 
-std::vector<std::string> command_line_args(int argc, char** argv) {
-    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
-}
-
 std::string executable_path() {
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) throw SystemError("no se pudo leer /proc/self/exe: " + error_code_text(ec));
     return p.string();
-}
-
-std::string current_dir() {
-    std::error_code ec;
-    auto p = std::filesystem::current_path(ec);
-    if (ec) throw SystemError(error_code_text(ec));
-    return p.string();
-}
-
-bool change_dir(const std::string& dir) { return ::chdir(dir.c_str()) == 0; }
-
-std::optional<std::string> get_env(const std::string& name) {
-    const char* v = std::getenv(name.c_str());
-    if (!v) return std::nullopt;
-    return std::string(v);
-}
-
-void set_env(const std::string& name, const std::string& value) {
-    if (::setenv(name.c_str(), value.c_str(), 1) != 0) throw_errno("setenv " + name);
-}
-
-std::string home_dir() {
-    if (auto home = get_env("HOME"); home && !home->empty()) return *home;
-    // HOME unset (a service or a stripped environment): the password entry.
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return current_dir();
 }
 
 std::string temp_dir() {
@@ -84,57 +54,10 @@ std::string temp_dir() {
     return p.string();
 }
 
-std::string drive_current_dir(char) { return {}; }
-
-std::tm local_time(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
-
-SharedLibrary::SharedLibrary(const std::string& path_or_name) {
-    handle_ = ::dlopen(path_or_name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        const char* err = ::dlerror();
-        throw SystemError(err ? err : ("no se pudo cargar " + path_or_name));
-    }
-}
-
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = nullptr;
-}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-    if (this != &other) {
-        if (handle_) ::dlclose(handle_);
-        handle_ = other.handle_;
-        other.handle_ = nullptr;
-    }
-    return *this;
-}
-
-SharedLibrary::~SharedLibrary() {
-    if (handle_) ::dlclose(handle_);
-}
-
-void* SharedLibrary::symbol(const char* name) const {
-    return handle_ ? ::dlsym(handle_, name) : nullptr;
-}
-
 void prepare_gui_backend() {
     // The engine draws into an X11 window; under Wayland GTK must use
     // XWayland for our windows to have one.
     if (get_env("WAYLAND_DISPLAY")) ::setenv("GDK_BACKEND", "x11", 1);
-}
-
-void exec_program(const std::string& path, const std::string& argv0,
-                  const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(argv0.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
-    throw SystemError(path + ": " + errno_text(errno));
 }
 
 void flush_file_to_disk(const std::string& path) {

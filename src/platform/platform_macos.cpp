@@ -1,7 +1,10 @@
-// macOS implementation of platform.h. It is built and tested only on macOS
-// machines: it uses CoreFoundation, the Security framework's code-signing
-// calls and libproc, which exist nowhere else. Link with -framework
-// CoreFoundation and -framework Security.
+// macOS implementation of platform.h, beside platform_posix.cpp (and the
+// other *_posix.cpp sources), which hold what macOS shares with Linux.
+// No stage of this project's build or tests compiles this file: the build
+// machines run Linux, and it needs CoreFoundation, the Security framework's
+// code-signing calls and libproc, which exist only on macOS. The shared
+// POSIX sources are compiled and tested by the Linux build. Link with
+// -framework CoreFoundation and -framework Security.
 #include "platform/platform.h"
 #include "app/system_error_text.h"
 #include "platform/posix_files.h"
@@ -107,10 +110,6 @@ bool is_team_identifier(const std::string& text) {
 
 // ---- process environment -------------------------------------------------
 
-std::vector<std::string> command_line_args(int argc, char** argv) {
-    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
-}
-
 std::string executable_path() {
     std::vector<char> buffer(PATH_MAX);
     auto size = static_cast<std::uint32_t>(buffer.size());
@@ -127,32 +126,6 @@ std::string executable_path() {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(buffer.data(), nullptr), &std::free);
     if (!real) throw_errno(buffer.data());
     return real.get();
-}
-
-std::string current_dir() {
-    std::error_code ec;
-    auto p = std::filesystem::current_path(ec);
-    if (ec) throw SystemError(error_code_text(ec));
-    return p.string();
-}
-
-bool change_dir(const std::string& dir) { return ::chdir(dir.c_str()) == 0; }
-
-std::optional<std::string> get_env(const std::string& name) {
-    const char* v = std::getenv(name.c_str());
-    if (!v) return std::nullopt;
-    return std::string(v);
-}
-
-void set_env(const std::string& name, const std::string& value) {
-    if (::setenv(name.c_str(), value.c_str(), 1) != 0) throw_errno("setenv " + name);
-}
-
-std::string home_dir() {
-    if (auto home = get_env("HOME"); home && !home->empty()) return *home;
-    // HOME unset (a launchd job or a stripped environment): the user record.
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return current_dir();
 }
 
 std::string temp_dir() {
@@ -172,58 +145,11 @@ std::string temp_dir() {
     return dir;
 }
 
-std::string drive_current_dir(char) { return {}; }
-
-std::tm local_time(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
-
-// ---- shared libraries ----------------------------------------------------
-
-SharedLibrary::SharedLibrary(const std::string& path_or_name) {
-    handle_ = ::dlopen(path_or_name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        const char* err = ::dlerror();
-        throw SystemError(err ? err : ("no se pudo cargar " + path_or_name));
-    }
-}
-
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = nullptr;
-}
-
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-    if (this != &other) {
-        if (handle_) ::dlclose(handle_);
-        handle_ = other.handle_;
-        other.handle_ = nullptr;
-    }
-    return *this;
-}
-
-SharedLibrary::~SharedLibrary() {
-    if (handle_) ::dlclose(handle_);
-}
-
-void* SharedLibrary::symbol(const char* name) const {
-    return handle_ ? ::dlsym(handle_, name) : nullptr;
-}
+// ---- GUI ---------------------------------------------------------------------
 
 void prepare_gui_backend() {}
 
 // ---- files -----------------------------------------------------------------
-
-void exec_program(const std::string& path, const std::string& argv0,
-                  const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(argv0.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
-    throw SystemError(path + ": " + errno_text(errno));
-}
 
 void flush_file_to_disk(const std::string& path) {
     const posix::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
