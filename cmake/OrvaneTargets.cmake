@@ -106,6 +106,13 @@ if(ORVANE_GUI)
         ${PROJECT_SOURCE_DIR}/src/player/engine/vlc/engine_location_${engine_os}.cpp)
     target_include_directories(orvane_engine_vlc PRIVATE ${LIBVLC_INCLUDE_DIR})
     target_link_libraries(orvane_engine_vlc PUBLIC orvane_core orvane_platform)
+    # libVLC's headers are the engine's alone; on Linux the system include
+    # path makes them reachable from anywhere, so every build checks.
+    add_custom_target(orvane_engine_include_check
+        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckEngineIncludes.cmake
+        COMMENT "Checking that only the engine includes libVLC's headers")
+    add_dependencies(orvane_engine_vlc orvane_engine_include_check)
 
     set(gui_sources "")
     foreach(sub IN LISTS ORVANE_SUBSYSTEMS)
