@@ -115,23 +115,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, AbsoluteLikeSystem,
                                          "\\\\srv\\share\\a\\..\\b.mp3", "canción.mp3",
                                          "c:/temp/../a.mp3", "c:c.mp3", "z:c.mp3"));
 
-TEST(CommandLine, ChildReportsItsArguments) {
-    const auto out = platform::get_env("ORVANE_ARGS_OUT");
-    if (!out) GTEST_SKIP() << "run by CommandLine.ArgumentsComeFromTheWideCommandLine";
-    std::string text;
-    for (const auto& arg : platform::command_line_args(0, nullptr)) text += arg + "\n";
-    orvane::test::write_file(*out, text);
-}
-
 TEST(CommandLine, ArgumentsComeFromTheWideCommandLine) {
     TempDir dir;
     EnvOverride out("ORVANE_ARGS_OUT", dir / "args.txt");
-    const SelfAsChild child("CommandLine.ChildReportsItsArguments",
+    const SelfAsChild child("report-arguments",
                             L" \"canci\u00f3n \u00f1.mp3\" \"a b\" \"\" \u20ac");
     ASSERT_TRUE(child.started());
     child.wait(60000);
     EXPECT_EQ(orvane::test::read_file(dir / "args.txt"),
-              "--gtest_filter=CommandLine.ChildReportsItsArguments\ncanción ñ.mp3\na b\n\n€\n");
+              "--child=report-arguments\ncanción ñ.mp3\na b\n\n€\n");
 }
 
 TEST(AppDataDir, EmptyAppdataFallsBackToRoamingUnderHome) {

@@ -50,23 +50,11 @@ protected:
     std::vector<SOCKET> sockets_;
 };
 
-// Run as a separate process by the test below: connects to the port it is
-// given, sends one byte, as a sender does at once, and stays connected until
-// the other side closes.
-TEST_F(Loopback, ChildConnects) {
-    const auto port = platform::get_env("ORVANE_PEER_PORT");
-    if (!port) GTEST_SKIP() << "run by Loopback.PeerIsFoundInAnotherProcess";
-    const SOCKET s = connect_to(static_cast<u_short>(std::stoi(*port)));
-    ::send(s, "x", 1, 0);
-    char byte;
-    ::recv(s, &byte, 1, 0);
-}
-
 TEST_F(Loopback, PeerIsFoundInAnotherProcess) {
     u_short port = 0;
     const SOCKET listener = listen_on_loopback(port);
     EnvOverride env("ORVANE_PEER_PORT", std::to_string(port));
-    const SelfAsChild child("Loopback.ChildConnects");
+    const SelfAsChild child("connect");
     ASSERT_TRUE(child.started());
     const SOCKET accepted = ::accept(listener, nullptr, nullptr);
     ASSERT_NE(accepted, INVALID_SOCKET);

@@ -86,11 +86,14 @@ private:
 // This test program started again to run only `test`, the other half of a
 // test that needs two processes, with `args` (raw command-line text) after
 // the filter. Its handles are closed when the object goes.
+// This test program started again as a child process that plays one of the
+// roles named in child_roles.cpp instead of running the tests: its first
+// argument is "--child=<role>", then `args` as they are.
 class SelfAsChild {
 public:
-    explicit SelfAsChild(const std::string& test, const std::wstring& args = L"") {
+    explicit SelfAsChild(const std::string& role, const std::wstring& args = L"") {
         std::wstring command = L"\"" + platform::widen(platform::executable_path()) +
-                               L"\" --gtest_filter=" + platform::widen(test) + args;
+                               L"\" --child=" + platform::widen(role) + args;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         started_ = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
