@@ -519,4 +519,37 @@ TEST_F(RadioDialogTest, EnterWithoutSelectionDoesNothing) {
     EXPECT_EQ(engine->calls(), std::vector<std::string>{});
 }
 
+// The keyboard alone: Esc closes the dialog, and a list of one station
+// takes Down (which selects it) and Space (which starts it) without a row
+// picked by the pointer first.
+TEST_F(RadioDialogTest, EscCloses) {
+    write_file(file, two_stations);
+    engine->clear_calls();
+    const bool closed = run_modal(*frame, [](RadioDialog& dlg) {
+        dlg.get_list()->SetFocus();
+        run_for(100ms);
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    EXPECT_TRUE(closed) << "the dialog stayed open";
+    EXPECT_EQ(engine->calls(), std::vector<std::string>{});
+}
+
+TEST_F(RadioDialogTest, TheOnlyStationIsSelectedAndStartedFromTheKeyboard) {
+    write_file(file, "[\n" + record("Uno", "http://127.0.0.1/uno") + "\n]");
+    engine->clear_calls();
+    long selected = -1;
+    const bool closed = run_modal(*frame, [&](RadioDialog& dlg) {
+        dlg.get_list()->SetFocus();
+        run_for(100ms);
+        EXPECT_EQ(selected_count(dlg.get_list()), 0);
+        wxUIActionSimulator().Char(WXK_DOWN);
+        run_until([&] { return selected_count(dlg.get_list()) == 1; }, 2s);
+        selected = selected_count(dlg.get_list());
+        wxUIActionSimulator().Char(WXK_SPACE);
+    });
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(closed) << "the dialog stayed open";
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location http://127.0.0.1/uno", "play"}));
+}
+
 }  // namespace

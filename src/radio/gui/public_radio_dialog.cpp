@@ -1,4 +1,5 @@
 #include "radio/gui/public_radio_dialog.h"
+#include "radio/gui/station_keys.h"
 
 #include <utility>
 
@@ -28,6 +29,7 @@ PublicRadioDialog::PublicRadioDialog(MediaPlayerFrame* parent_frame, std::vector
 }
 
 void PublicRadioDialog::InitUI() {
+    orvane::radio::gui::close_on_escape(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
     auto* search_row = new wxBoxSizer(wxHORIZONTAL);

@@ -1,4 +1,5 @@
 #include "radio/gui/radio_dialog.h"
+#include "radio/gui/station_keys.h"
 
 #include <exception>
 #include <optional>
@@ -48,6 +49,7 @@ RadioDialog::RadioDialog(MediaPlayerFrame* owner)
 }
 
 void RadioDialog::InitUI() {
+    orvane::radio::gui::close_on_escape(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
     list = new StationRecordList(this);

@@ -1,8 +1,11 @@
 #include "radio/gui/station_name_list.h"
+#include "radio/gui/station_keys.h"
 
 StationNameList::StationNameList(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_VIRTUAL) {}
+                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_VIRTUAL) {
+    orvane::radio::gui::select_with_arrows(this);
+}
 
 void StationNameList::show(const std::vector<orvane::radio::Station>& stations,
                            const std::vector<std::size_t>& rows) {
@@ -11,6 +14,7 @@ void StationNameList::show(const std::vector<orvane::radio::Station>& stations,
     // Dropping every row first also drops the selection and the focus.
     DeleteAllItems();
     SetItemCount(static_cast<long>(rows.size()));
+    orvane::radio::gui::make_first_row_current(this);
     Refresh();
 }
 

@@ -1,14 +1,18 @@
 #include "radio/gui/station_record_list.h"
+#include "radio/gui/station_keys.h"
 
 StationRecordList::StationRecordList(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_VIRTUAL) {}
+                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_VIRTUAL) {
+    orvane::radio::gui::select_with_arrows(this);
+}
 
 void StationRecordList::show(const std::vector<orvane::radio::StationRecord>& records) {
     records_ = &records;
     // Dropping every row first also drops the selection and the focus.
     DeleteAllItems();
     SetItemCount(static_cast<long>(records.size()));
+    orvane::radio::gui::make_first_row_current(this);
     Refresh();
 }
 
