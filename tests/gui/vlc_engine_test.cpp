@@ -122,6 +122,30 @@ TEST(VlcEngine, TagsOfTheMediaAreItsMetadata) {
     engine->stop();
 }
 
+// Mute is the engine's own state beside the level: set before anything
+// plays, it holds while a media plays, through a new level and a new
+// media, until it is lifted. The silent output keeps no level, so this
+// runs on the memory output, which keeps both as a sound card does.
+TEST(VlcEngine, MuteHoldsBesideTheVolumeAndAcrossMedia) {
+    auto engine = orvane::player::vlc::make_engine({"--aout=amem", "--vout=dummy"});
+    engine->set_mute(true);
+    engine->set_location(media("long.mp3"));
+    engine->play();
+    ASSERT_TRUE(run_until([&] { return engine->is_playing() && engine->volume() >= 0; }));
+    EXPECT_TRUE(engine->is_muted()) << "set before playing";
+    engine->set_volume(40);
+    EXPECT_TRUE(run_until([&] { return engine->volume() == 40; }));
+    EXPECT_TRUE(engine->is_muted()) << "a new level lifted the mute";
+    engine->set_location(media("tagged.mp3"));
+    engine->play();
+    ASSERT_TRUE(run_until([&] { return engine->is_playing(); }));
+    EXPECT_TRUE(engine->is_muted()) << "a new media lifted the mute";
+    engine->set_mute(false);
+    EXPECT_TRUE(run_until([&] { return !engine->is_muted(); }));
+    EXPECT_EQ(engine->volume(), 40);
+    engine->stop();
+}
+
 TEST(VlcEngine, LibraryThatCannotBeLoadedIsTheMissingEngine) {
     TempDir dir;
     ScopedEnv env("ORVANE_LIBVLC", dir.str() + "/libvlc.so.5");
