@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -21,6 +23,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "gui/support/gtk_texts.h"
 #include "gui/support/gui_test.h"
 #include "gui/support/screen_pixels.h"
 #include "gui/support/scripted_engine.h"
@@ -177,6 +180,63 @@ void cancel_text_prompt(const std::string& name, const std::function<void()>& st
         start);
 }
 
+bool contains(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const auto& t : texts) out += "[" + t + "] ";
+    return out;
+}
+
+// Runs `start`, which shows a GTK file or folder chooser for real; checks
+// that its buttons and places read in Spanish (and none in English), saves
+// pictures of them as `name`_..., hands the chooser to `answer`, which
+// gives the response to close it with.
+void use_chooser(const std::string& name, const std::function<void()>& start,
+                 const std::function<int(GtkFileChooser*)>& answer) {
+    GtkWidget* chooser = nullptr;
+    when(
+        [&] {
+            for (GtkWidget* w : mapped_toplevels()) {
+                if (GTK_IS_FILE_CHOOSER_DIALOG(w)) chooser = w;
+            }
+            return chooser != nullptr;
+        },
+        [&] {
+            run_for(500ms);  // the places and the folder's rows come in
+            const std::vector<std::string> texts = widget_texts(chooser);
+            for (const char* spanish : {"Cancelar", "Carpeta personal", "Recientes", "Nombre"}) {
+                EXPECT_TRUE(contains(texts, spanish)) << spanish << " not in " << joined(texts);
+            }
+            for (const char* english : {"Cancel", "Open", "Home", "Recent", "Name", "Size", "Modified",
+                                        "Select", "Other Locations"}) {
+                EXPECT_FALSE(contains(texts, english)) << english << " in " << joined(texts);
+            }
+            for (const char* shown : {"Cancelar", "Carpeta personal"}) {
+                GtkWidget* widget = widget_showing(chooser, shown);
+                ASSERT_NE(widget, nullptr) << shown;
+                const wxImage img = settled([&] { return gtk_screen_rect(widget); }, 20);
+                EXPECT_GT(ink(img), 20) << shown << " not drawn";
+                save(img, name + "_" + (std::string(shown) == "Cancelar" ? "cancelar" : "carpeta_personal"));
+            }
+            GdkRectangle frame_rect;
+            gdk_window_get_frame_extents(gtk_widget_get_window(chooser), &frame_rect);
+            save(screen_pixels(wxRect(frame_rect.x, frame_rect.y, frame_rect.width, frame_rect.height)),
+                 name + "_whole");
+            gtk_dialog_response(GTK_DIALOG(chooser), answer(GTK_FILE_CHOOSER(chooser)));
+        },
+        start);
+}
+
+std::string current_folder(GtkFileChooser* chooser) {
+    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+    std::string out = folder ? folder : "";
+    g_free(folder);
+    return out;
+}
+
 class StockLabels : public testing::Test {
 protected:
     void SetUp() override {
@@ -255,6 +315,34 @@ TEST_F(StockLabels, SearchFieldHintIsBuscar) {
     EXPECT_GT(ink(with_hint), 20) << "no hint drawn";
     save(with_hint, "search_hint");
     save(screen_pixels(dlg.GetScreenRect()), "search_whole");
+}
+
+// The file chooser in Spanish whatever the locale, opening in the user's
+// home (the working folder is the program's own).
+TEST_F(StockLabels, FileChooserSpeaksSpanishAndOpensAtHome) {
+    use_chooser("file_chooser", [&] { frame->OnOpenFile(); }, [&](GtkFileChooser* chooser) {
+        EXPECT_EQ(current_folder(chooser), fs::canonical(home.path()).string());
+        const std::vector<std::string> texts = widget_texts(GTK_WIDGET(chooser));
+        EXPECT_TRUE(contains(texts, "Abrir")) << joined(texts);
+        return GTK_RESPONSE_CANCEL;
+    });
+}
+
+// The folder chooser likewise; the next one opens at the folder chosen.
+TEST_F(StockLabels, FolderChooserSpeaksSpanishAndOpensAtTheFolderLastChosen) {
+    const fs::path music = fs::canonical(home.path()) / "Música";
+    fs::create_directories(music / "Discos");
+    use_chooser("folder_chooser", [&] { frame->OnOpenDir(); }, [&](GtkFileChooser* chooser) {
+        EXPECT_EQ(current_folder(chooser), fs::canonical(home.path()).string());
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Seleccionar carpeta");
+        EXPECT_TRUE(gtk_file_chooser_set_current_folder(chooser, music.c_str()));
+        run_for(300ms);
+        return GTK_RESPONSE_ACCEPT;
+    });
+    use_chooser("folder_chooser_again", [&] { frame->OnOpenDir(); }, [&](GtkFileChooser* chooser) {
+        EXPECT_EQ(current_folder(chooser), music.string());
+        return GTK_RESPONSE_CANCEL;
+    });
 }
 
 TEST_F(StockLabels, UpdatePromptHasSiAndNo) {

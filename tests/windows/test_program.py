@@ -163,6 +163,21 @@ class WithStandIn(WineProgram):
         desktop.close_window_id(main)
         self.assertEqual(self.finish(proc), 0, self.output())
 
+    def test_folder_dialog_is_titled_in_spanish(self):
+        # The system's folder dialog keeps its own title unless told
+        # otherwise after it is made.
+        proc = self.start()
+        main = self.wait_window(TITLE, proc)
+        activate(main)
+        key("ctrl+f")
+        dialog = self.wait_window("Seleccionar carpeta", proc, timeout=30)
+        self.assertEqual(desktop.window_ids("Select Folder", proc.pid), [])
+        activate(dialog)
+        key("Escape")
+        self.assertTrue(self.wait_gone("Seleccionar carpeta", proc))
+        desktop.close_window_id(main)
+        self.assertEqual(self.finish(proc), 0, self.output())
+
     def test_station_added_with_ctrl_r_lands_in_appdata_with_crlf(self):
         target = os.path.join(wine.data_dir(), "radios.json")
         if os.path.exists(target):
