@@ -8,8 +8,12 @@ std::vector<std::string> engine_options(const DisplayFacts& facts) {
     if (facts.forced == "x11") opengl = false;
     if (opengl) return {};
     // XVideo scales in the server where it exists; the X11 output scales in
-    // software, still far cheaper than OpenGL drawn in software.
-    return {"--gl=none", "--gles2=none"};
+    // software, still far cheaper than OpenGL drawn in software. There the
+    // engine's default scaler (bicubic) was a third of the playback CPU;
+    // bilinear costs much less and its frames stay within SSIM 0.997 and
+    // 44 dB PSNR of bicubic's on the test clips (bench/scaler_quality.py).
+    // Fast bilinear does not: it aliases when it shrinks a 1080p picture.
+    return {"--gl=none", "--gles2=none", "--swscale-mode=1"};
 }
 
 bool gl_is_hardware(const GlClues& clues) {

@@ -24,7 +24,8 @@ struct DisplayFacts {
 // The engine options that follow from the display. The player's "vout"
 // setting cannot be used: binding the player to an X11 window resets it
 // to the engine's own choice, which puts OpenGL first. Turning the OpenGL
-// providers off leaves that choice to XVideo or the plain X11 output.
+// providers off leaves that choice to XVideo or the plain X11 output, and
+// the picture is then scaled in software with the cheaper bilinear filter.
 std::vector<std::string> engine_options(const DisplayFacts& facts);
 
 // What the X server and the environment say about OpenGL, gathered by the

@@ -9,7 +9,7 @@ namespace {
 
 using namespace orvane::player;
 
-TEST(VideoOutput, SoftwareOpenGlOnX11TakesTheX11OutputsAndAGpuKeepsTheDefault) {
+TEST(VideoOutput, SoftwareOpenGlOnX11TakesTheX11OutputsWithBilinearScalingAndAGpuKeepsTheDefault) {
     struct Case {
         const char* name;
         bool x11;
@@ -17,7 +17,9 @@ TEST(VideoOutput, SoftwareOpenGlOnX11TakesTheX11OutputsAndAGpuKeepsTheDefault) {
         const char* forced;
         std::vector<std::string> options;
     };
-    const std::vector<std::string> no_opengl{"--gl=none", "--gles2=none"};
+    // Where the X11 output scales in software it scales bilinearly; where
+    // the GPU scales, the engine keeps its own scaler.
+    const std::vector<std::string> no_opengl{"--gl=none", "--gles2=none", "--swscale-mode=1"};
     const Case cases[] = {
         {"X11, OpenGL in software", true, false, nullptr, no_opengl},
         {"X11, OpenGL on a GPU", true, true, nullptr, {}},
