@@ -12,6 +12,8 @@
 
 #ifdef __WXGTK__
 #include <cstdlib>
+
+#include <gdk/gdk.h>
 #endif
 
 namespace orvane::app {
@@ -42,6 +44,12 @@ struct ToolkitWithoutOpenGl {
 };
 #endif
 
+void flush_display() {
+#ifdef __WXGTK__
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
+#endif
+}
+
 class OrvaneApp : public wxApp {
 public:
     OrvaneApp(std::vector<std::string> args_absolute, ToolkitWithoutOpenGl& toolkit)
@@ -52,8 +60,12 @@ public:
         orvane::gui::use_spanish_toolkit_texts();
         auto* frame = new MediaPlayerFrame(args_);
         frame->Show();
-        // Playback starts once the window is up, after its first drawing.
-        frame->CallAfter([frame] { frame->LoadCommandLine(); });
+        // The window's map request goes out first; the engine then opens
+        // the first media on its own threads while the window manager maps
+        // the window and the toolkit draws it, instead of after that drawing
+        // (a fifth of a second here).
+        flush_display();
+        frame->LoadCommandLine();
         return true;
     }
 

@@ -83,7 +83,7 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
     player->on_event([post = poster()](orvane::player::PlayerEvent event) {
         post([event](MediaPlayerFrame& frame) { frame.OnEngineEvent(event); });
     });
-    // The command line is loaded by LoadCommandLine once the window shows.
+    // The command line is loaded by LoadCommandLine as the window shows.
 }
 
 MediaPlayerFrame::~MediaPlayerFrame() {

@@ -83,9 +83,9 @@ public:
     void play_index(long index);
     void PlayManualURL(const std::string& url);
     // Takes in the command line's paths and plays the first entry; start-up
-    // calls it right after showing the window, so the window is on screen
-    // before a long folder scan or the engine's opening of the media. Runs
-    // once; later calls do nothing.
+    // calls it right after showing the window, so the window is asked on
+    // screen first and the engine opens the media while it maps. Runs once;
+    // later calls do nothing.
     void LoadCommandLine();
 
     // ---- transport ---------------------------------------------------------
