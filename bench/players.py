@@ -3,25 +3,30 @@
 one run on one display (Xvfb with openbox), in interleaved rounds:
 
   playback   CPU seconds and wall time to the end of a generated 20 s
-             H.264+AAC clip (640x360 and 1280x720, 30 fps), and the peak
-             memory (VmHWM) on the way: ours (with the video output its rule
-             picks here, and with OpenGL forced), cvlc with the same outputs
-             as ours and with OpenGL, VLC's Qt interface, mpv (its defaults)
+             H.264+AAC clip (640x360, 1280x720 and 1920x1080, 30 fps), and
+             the peak memory (VmHWM) on the way: ours (with the video output
+             its rule picks here, and with OpenGL forced); cvlc with the same
+             outputs as ours drawing the picture at our size (a window of our
+             video area's size) and at the clip's own size, and with OpenGL
+             at our size; VLC's Qt interface; mpv's X11 output at our size
   first      launch to first frame: the whole screen read every few
              milliseconds until the clip's picture is on it (tools/frame_watch)
-  idle       CPU of ours open with an empty playlist, and paused on the
-             clip, against VLC Qt paused
+  idle       CPU of ours open with an empty playlist, and paused on the clip
   second     whole process time of a launch that hands two files to a
              running instance: ours against VLC's --one-instance
              --playlist-enqueue inside one D-Bus session
 
-VLC refuses to run as root, so everything (ours too, for fairness) runs as
-an unprivileged user: the one named by ORVANE_BENCH_USER, else
-"orvane-bench", made as a system user when it does not exist.
+Every player meets the same audio set-up: no sound device, each engine's
+own default audio output (it fails, and the video plays on). VLC refuses to
+run as root, so everything (ours too, for fairness) runs as an unprivileged
+user: the one named by ORVANE_BENCH_USER, else "orvane-bench", made as a
+system user when it does not exist. The load average is printed with each
+round: the machine may be shared.
 
 Run with `make bench`, or on its own:
-  BUILD=build tests/support/with-xvfb python3 bench/players.py
-Knobs: BENCH_ROUNDS (5), BENCH_CLIP_SECONDS (20), BENCH_IDLE_SECONDS (30),
+  BUILD=build XVFB_SCREEN=2560x1440x24 tests/support/with-xvfb python3 bench/players.py
+Knobs: BENCH_ROUNDS (playback rounds, 3), BENCH_FIRST_ROUNDS (7),
+BENCH_IDLE_ROUNDS (3), BENCH_CLIP_SECONDS (20), BENCH_IDLE_SECONDS (20),
 BENCH_ONLY (comma-separated among playback,first,idle,second), BENCH_PLAYERS
 (player names, separated by semicolons, for the playback figures).
 """
@@ -41,15 +46,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 TICK = os.sysconf("SC_CLK_TCK")
 USER = os.environ.get("ORVANE_BENCH_USER", "orvane-bench")
-ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
+ROUNDS = int(os.environ.get("BENCH_ROUNDS", "3"))
+FIRST_ROUNDS = int(os.environ.get("BENCH_FIRST_ROUNDS", "7"))
+IDLE_ROUNDS = int(os.environ.get("BENCH_IDLE_ROUNDS", "3"))
 CLIP_SECONDS = int(os.environ.get("BENCH_CLIP_SECONDS", "20"))
-IDLE_SECONDS = float(os.environ.get("BENCH_IDLE_SECONDS", "30"))
+IDLE_SECONDS = float(os.environ.get("BENCH_IDLE_SECONDS", "20"))
 ONLY = set(filter(None, os.environ.get("BENCH_ONLY", "playback,first,idle,second").split(",")))
-# Our window's client area; every player is given the same, or (cvlc,
-# whose window is all video) our video area.
+# Our window's client area; VLC Qt is given the same, and cvlc and mpv,
+# whose windows are all video, a window of our video area's size: every
+# player then draws the same picture size (790x444 for these clips).
 WINDOW = (1100, 750)
 OUR_VIDEO_AREA = (790, 646)
-CLIP_WIDTHS = {"clip-360p.mp4": 640, "clip-720p.mp4": 1280}
+CLIP_SIZES = (("360p", "640x360"), ("720p", "1280x720"), ("1080p", "1920x1080"))
 # The video outputs ours picks on a display whose OpenGL is software only.
 NO_OPENGL = ["--gl=none", "--gles2=none"]
 
@@ -67,7 +75,7 @@ def ensure_user():
 
 def make_clips(folder):
     clips = {}
-    for name, size in (("360p", "640x360"), ("720p", "1280x720")):
+    for name, size in CLIP_SIZES:
         path = os.path.join(folder, "clip-%s.mp4" % name)
         subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
                         "-f", "lavfi", "-i", "testsrc2=size=%s:rate=30:duration=%d" % (size, CLIP_SECONDS),
@@ -101,6 +109,7 @@ def outer():
         with open(os.path.join(work, "config.json"), "w") as f:
             json.dump(config, f)
         env = {k: v for k, v in os.environ.items() if k in ("DISPLAY", "PATH", "LANG", "BENCH_ROUNDS",
+                                                             "BENCH_FIRST_ROUNDS", "BENCH_IDLE_ROUNDS",
                                                              "BENCH_CLIP_SECONDS", "BENCH_IDLE_SECONDS",
                                                              "BENCH_ONLY", "BENCH_PLAYERS")}
         env.update(HOME=home, ORVANE_SERVER_BASE="https://127.0.0.1:9")
@@ -153,6 +162,16 @@ def title_of(wid):
                           text=True).stdout.strip()
 
 
+def window_size(wid):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True,
+                         text=True).stdout
+    fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    try:
+        return (int(fields["WIDTH"]), int(fields["HEIGHT"]))
+    except (KeyError, ValueError):
+        return None
+
+
 def wait_window(pid, title_part="", timeout=30):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -164,19 +183,31 @@ def wait_window(pid, title_part="", timeout=30):
 
 
 class Player:
-    def __init__(self, name, argv, env=None, exits_at_end=True, resize=False, zoom=False):
+    """`size`: the size its window is held at while it plays, for players
+    whose window would otherwise take the picture's size."""
+    def __init__(self, name, argv, env=None, exits_at_end=True, size=None, before=None):
         self.name, self.argv, self.env = name, argv, env or {}
-        self.exits_at_end, self.resize, self.zoom = exits_at_end, resize, zoom
+        self.exits_at_end, self.size, self.before = exits_at_end, size, before
 
     def start(self, *files):
+        if self.before:
+            self.before()
         env = dict(os.environ, **self.env)
-        extra = []
-        if self.zoom and files:
-            width = CLIP_WIDTHS.get(os.path.basename(files[0]))
-            if width:
-                extra = ["--zoom", "%.6f" % (OUR_VIDEO_AREA[0] / width)]
-        return subprocess.Popen(self.argv + extra + list(files), env=env, stdout=subprocess.DEVNULL,
+        return subprocess.Popen(self.argv + list(files), env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
+
+
+def reset_vlc_qt_config():
+    """VLC Qt as a user has it after the first start: the privacy question
+    answered. Its pop-ups of unimportant errors are off too: with no sound
+    device it opens one on top of its own picture, which the first-frame
+    watch would then wait to see past. Written afresh before every start, so
+    no round inherits the window size or the recent list of the one before."""
+    folder = os.path.join(os.environ["HOME"], ".config", "vlc")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "vlcrc"), "w") as f:
+        f.write("[qt]\nqt-privacy-ask=0\nqt-error-dialogs=0\n")
 
 
 def end_process(proc):
@@ -199,7 +230,7 @@ def play_to_end(player, clip):
     proc = player.start(clip)
     hwm = cpu = 0.0
     last_move = start
-    resized = not player.resize
+    next_size_check = start
     while True:
         time.sleep(0.05)
         waited, status, usage = os.wait4(proc.pid, os.WNOHANG)
@@ -214,10 +245,13 @@ def play_to_end(player, clip):
             continue
         if c > cpu + 0.004:
             cpu, last_move = c, now
-        if not resized:
+        # VLC sizes its window to the picture once it knows the picture's
+        # size, so the window is held at its size over the first seconds.
+        if player.size and now < start + 6.0 and now >= next_size_check:
+            next_size_check = now + 0.25
             for w in windows_of(proc.pid):
-                subprocess.run(["xdotool", "windowsize", w, str(WINDOW[0]), str(WINDOW[1])])
-                resized = True
+                if window_size(w) != player.size:
+                    subprocess.run(["xdotool", "windowsize", w, *map(str, player.size)])
         if not player.exits_at_end and now - last_move > 2.0 and now - start > 3.0:
             end_process(proc)
             return cpu, last_move - start, hwm
@@ -227,6 +261,8 @@ def play_to_end(player, clip):
 
 
 def first_frame(tools, player, clip):
+    if player.before:
+        player.before()
     out = subprocess.run([os.path.join(tools, "frame_watch"), "30", *player.argv, clip],
                          env=dict(os.environ, **player.env), capture_output=True, text=True)
     return float(out.stdout) if out.returncode == 0 else float("nan")
@@ -275,12 +311,24 @@ def median(values):
     return statistics.median(good) if good else float("nan")
 
 
-def ratio_line(label, ours, theirs, goal):
+def ratio_line(label, ours, theirs, goal=None):
     pairs = [a / b for a, b in zip(ours, theirs) if a == a and b == b and b > 0]
     if not pairs:
-        return "  %-34s failed" % label
-    return "  %-34s %.2f× (%.2f–%.2f) goal ≤ %.2f×" % (label, statistics.median(pairs), min(pairs),
-                                                     max(pairs), goal)
+        return "  %-44s failed" % label
+    text = "  %-44s %.2f× (%.2f–%.2f)" % (label, statistics.median(pairs), min(pairs), max(pairs))
+    return text + (" goal ≤ %.2f×" % goal if goal else "")
+
+
+def difference_line(label, ours, theirs, goal):
+    pairs = [a - b for a, b in zip(ours, theirs) if a == a and b == b]
+    if not pairs:
+        return "  %-44s failed" % label
+    return "  %-44s %+.3f s (%+.3f–%+.3f) goal ≤ %+.2f s" % (
+        label, statistics.median(pairs), min(pairs), max(pairs), goal)
+
+
+def load_text():
+    return "load average %.1f %.1f %.1f" % os.getloadavg()
 
 
 def inner(config_path):
@@ -288,27 +336,37 @@ def inner(config_path):
         cfg = json.load(f)
     bindir, clips = cfg["bin"], cfg["clips"]
     ours_exe = os.path.join(bindir, "orvane-media-player")
-    area = ["--width", str(OUR_VIDEO_AREA[0]), "--height", str(OUR_VIDEO_AREA[1])]
-    # cvlc draws the picture at its own size unless zoomed: zoomed to the
-    # width at which ours draws it (our video area's), both scale the same
-    # number of pixels.
     quiet_vlc = ["--no-video-title-show", "--play-and-exit", "--no-one-instance"]
+    vlc_qt = ["vlc", "-I", "qt", *quiet_vlc, "--no-qt-video-autoresize"]
+    # The playback players; CLIP_PLAYERS says which play the 1080p clip
+    # too (the pairs with a goal, and mpv beside them).
     players = {
         "ours": Player("ours", [ours_exe], exits_at_end=False),
         "ours, OpenGL": Player("ours, OpenGL", [ours_exe], {"ORVANE_VIDEO_OUTPUT": "gl"},
                                exits_at_end=False),
-        "cvlc, X11 output": Player("cvlc, X11 output", ["cvlc", *quiet_vlc, *NO_OPENGL, *area],
-                                   zoom=True),
-        "cvlc, OpenGL": Player("cvlc, OpenGL", ["cvlc", *quiet_vlc, *area], zoom=True),
-        "VLC Qt": Player("VLC Qt", ["vlc", "-I", "qt", *quiet_vlc, "--no-qt-video-autoresize"],
-                         resize=True),
-        "mpv": Player("mpv", ["mpv", "--no-config", "--really-quiet",
-                              "--geometry=%dx%d" % WINDOW]),
+        "cvlc X11, our size": Player("cvlc X11, our size", ["cvlc", *quiet_vlc, *NO_OPENGL],
+                                     size=OUR_VIDEO_AREA),
+        "cvlc X11, own size": Player("cvlc X11, own size", ["cvlc", *quiet_vlc, *NO_OPENGL]),
+        "cvlc OpenGL, our size": Player("cvlc OpenGL, our size", ["cvlc", *quiet_vlc],
+                                        size=OUR_VIDEO_AREA),
+        "VLC Qt": Player("VLC Qt", vlc_qt, size=WINDOW, before=reset_vlc_qt_config),
+        "mpv X11, our size": Player("mpv X11, our size", [
+            "mpv", "--no-config", "--really-quiet", "--vo=x11",
+            "--geometry=%dx%d" % OUR_VIDEO_AREA], size=OUR_VIDEO_AREA),
     }
+    every_clip = {"ours", "cvlc X11, our size", "cvlc X11, own size", "mpv X11, our size"}
     print("machine: %s, %d cores; %s" % (cpu_model(), os.cpu_count(), mesa_renderer()))
-    print("engine: %s; audio: no sound device (the engines' audio output fails and video plays on)"
-          % vlc_version())
-    print("rounds: %d, clips %d s 30 fps H.264+AAC, idle %d s" % (ROUNDS, CLIP_SECONDS, IDLE_SECONDS))
+    print("engine: %s; %s" % (vlc_version(), mpv_version()))
+    print("audio: no sound device; every player keeps its engine's default audio output,"
+          " which fails, and the video plays on")
+    print("outputs: ours as its rule picks here (X11 output: OpenGL is software), or OpenGL"
+          " forced; cvlc %s (X11 output) or its default (OpenGL); VLC Qt its default (OpenGL);"
+          " mpv --vo=x11" % " ".join(NO_OPENGL))
+    print("picture: every player draws %s at our size, fitted into %dx%d (ours: its video area;"
+          " cvlc and mpv: their window held at that size); \"own size\" draws it unscaled"
+          % (", ".join(n for n, _ in CLIP_SIZES), *OUR_VIDEO_AREA))
+    print("VLC Qt: window %dx%d, privacy question answered, error pop-ups off" % WINDOW)
+    print("clips %d s 30 fps H.264+AAC; %s" % (CLIP_SECONDS, load_text()))
     sys.stdout.flush()
 
     chosen = [n for n in os.environ.get("BENCH_PLAYERS", ";".join(players)).split(";") if n in players]
@@ -317,22 +375,28 @@ def inner(config_path):
         for r in range(ROUNDS):
             for clip in clips:
                 for name in chosen:
-                    player = players[name]
-                    results[(name, clip)].append(play_to_end(player, clips[clip]))
-            print("  playback round %d done" % (r + 1), flush=True)
+                    if clip == "1080p" and name not in every_clip:
+                        continue
+                    results[(name, clip)].append(play_to_end(players[name], clips[clip]))
+            print("  playback round %d of %d done, %s" % (r + 1, ROUNDS, load_text()), flush=True)
         print("\nplayback to the end (median, min–max):")
         for clip in clips:
             print(" %s:" % clip)
             for name in chosen:
                 runs = results[(name, clip)]
-                print("  %-18s CPU %s   wall %s   peak %s" % (
+                if not runs:
+                    continue
+                print("  %-22s CPU %s   wall %s   peak %s" % (
                     name, describe([x[0] for x in runs], "s"), describe([x[1] for x in runs], "s", 1),
                     describe([x[2] for x in runs], "MB", 0)))
-            cpu = {n: [x[0] for x in results[(n, clip)]] for n in chosen}
-            hwm = {n: [x[2] for x in results[(n, clip)]] for n in chosen}
+            cpu = {n: [x[0] for x in results[(n, clip)]] for n in chosen if results[(n, clip)]}
+            hwm = {n: [x[2] for x in results[(n, clip)]] for n in chosen if results[(n, clip)]}
             for label, a, b, table, goal in (
-                    ("CPU ours / cvlc X11 output", "ours", "cvlc, X11 output", cpu, 1.05),
-                    ("CPU ours OpenGL / cvlc OpenGL", "ours, OpenGL", "cvlc, OpenGL", cpu, 1.05),
+                    ("CPU ours / cvlc X11 at our size", "ours", "cvlc X11, our size", cpu, 0.95),
+                    ("CPU ours / cvlc X11 at its own size", "ours", "cvlc X11, own size", cpu, 1.05),
+                    ("CPU ours / mpv X11 at our size", "ours", "mpv X11, our size", cpu, None),
+                    ("CPU ours OpenGL / cvlc OpenGL at our size", "ours, OpenGL",
+                     "cvlc OpenGL, our size", cpu, 1.05),
                     ("peak ours / VLC Qt", "ours", "VLC Qt", hwm, 0.8)):
                 if a in table and b in table:
                     print(ratio_line(label, table[a], table[b], goal))
@@ -340,37 +404,43 @@ def inner(config_path):
 
     if "first" in ONLY:
         tools = bindir
-        names = ["ours", "VLC Qt", "cvlc, X11 output"]
-        first = {n: [] for n in names}
-        for _ in range(ROUNDS):
-            for n in names:
-                first[n].append(first_frame(tools, players[n], clips["360p"]))
-        print("\nlaunch to first frame, 360p clip:")
-        for n in names:
-            print("  %-18s %s" % (n, describe(first[n], "s", 3)))
+        first_players = {
+            "ours": players["ours"],
+            "cvlc X11, our size": players["cvlc X11, our size"],
+            "VLC Qt": players["VLC Qt"],
+            "VLC Qt, X11 output": Player("VLC Qt, X11 output", vlc_qt + NO_OPENGL,
+                                         before=reset_vlc_qt_config),
+        }
+        first = {n: [] for n in first_players}
+        for _ in range(FIRST_ROUNDS):
+            for n, player in first_players.items():
+                first[n].append(first_frame(tools, player, clips["360p"]))
+        print("\nlaunch to first frame, 360p clip (%s):" % load_text())
+        for n in first_players:
+            print("  %-22s %s" % (n, describe(first[n], "s", 3)))
+        print(difference_line("ours − cvlc X11", first["ours"], first["cvlc X11, our size"], 0.1))
         print(ratio_line("ours / VLC Qt", first["ours"], first["VLC Qt"], 0.6))
+        print(ratio_line("ours / VLC Qt with the X11 output", first["ours"],
+                         first["VLC Qt, X11 output"]))
         sys.stdout.flush()
 
     if "idle" in ONLY:
-        empty, paused, vlc_paused = [], [], []
-        vlc_start_paused = Player("VLC Qt", ["vlc", "-I", "qt", "--no-one-instance", "--start-paused",
-                                             "--no-qt-video-autoresize"])
+        empty, paused = [], []
         clip_name = os.path.basename(clips["360p"])
-        for _ in range(ROUNDS):
+        for _ in range(IDLE_ROUNDS):
             empty.append(idle_cost(players["ours"], []))
             paused.append(idle_cost(players["ours"], [clips["360p"]], "ctrl+space",
                                     title_part=clip_name))
-            vlc_paused.append(idle_cost(vlc_start_paused, [clips["360p"]]))
-        print("\nidle, share of one core (goal < 0.5 %):")
+        print("\nidle, share of one core over %d s (goal < 0.5 %%; %s):" % (IDLE_SECONDS, load_text()))
         print("  ours, empty playlist   %s" % describe(empty, "%"))
         print("  ours, paused on 360p   %s" % describe(paused, "%"))
-        print("  VLC Qt, paused on 360p %s" % describe(vlc_paused, "%"))
         sys.stdout.flush()
 
     if "second" in ONLY:
         files = [clips["360p"], clips["720p"]]
         ours_times, vlc_times = [], []
         ours_main = players["ours"].start()
+        reset_vlc_qt_config()
         vlc_main = Player("VLC", ["vlc", "-I", "qt", "--one-instance"]).start()
         try:
             if not wait_window(ours_main.pid) or not wait_window(vlc_main.pid):
@@ -382,7 +452,8 @@ def inner(config_path):
                         ours_times.append(timed_run([ours_exe, *files]))
                         vlc_times.append(timed_run(["vlc", "--one-instance", "--playlist-enqueue",
                                                     *files]))
-                print("\nsecond launch handing two files to a running instance, whole process:")
+                print("\nsecond launch handing two files to a running instance, whole process (%s):"
+                      % load_text())
                 print("  ours   %s" % describe([t * 1000 for t in ours_times], "ms", 1))
                 print("  VLC    %s" % describe([t * 1000 for t in vlc_times], "ms", 1))
                 print(ratio_line("ours / VLC", ours_times, vlc_times, 0.5))
@@ -409,6 +480,11 @@ def mesa_renderer():
             if "OpenGL renderer" in line:
                 return line.strip()
     return "Xvfb (no DRI: OpenGL is Mesa's software renderer)"
+
+
+def mpv_version():
+    out = subprocess.run(["mpv", "--version"], capture_output=True, text=True).stdout
+    return " ".join(out.split()[:2]) if out else "mpv"
 
 
 def vlc_version():

@@ -14,5 +14,6 @@ done
 for s in bench/*.sh bench/*.py; do
     [ -f "$s" ] || continue
     echo "==> $s"
-    BUILD="$build" tests/support/with-xvfb tests/support/netns-run sh -c 'case "$0" in *.py) exec python3 "$0";; *) exec sh "$0";; esac' "$s"
+    # Room for a 1080p picture at its own size beside the window manager.
+    BUILD="$build" XVFB_SCREEN=2560x1440x24 tests/support/with-xvfb tests/support/netns-run sh -c 'case "$0" in *.py) exec python3 "$0";; *) exec sh "$0";; esac' "$s"
 done
