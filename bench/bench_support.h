@@ -25,11 +25,15 @@ inline double best_of(int runs, const std::function<void()>& f) {
     return best;
 }
 
-// Runs `app` as the program's own main does; it owns the app.
+// Runs `app` as the program's own main does; it owns the app. A benchmark
+// measures in OnInit and returns false there to skip the event loop, which
+// wx reports as a failed start: the exit status is 0 all the same, so that
+// scripts/run-bench.sh goes on to the next benchmark.
 inline int run_app(wxApp* app, int argc, char** argv) {
     orvane::platform::prepare_gui_backend();
     wxApp::SetInstance(app);
-    return wxEntry(argc, argv);
+    wxEntry(argc, argv);
+    return 0;
 }
 
 }  // namespace orvane::bench

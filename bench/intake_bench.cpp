@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench_support.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
@@ -45,7 +47,10 @@ class BenchApp : public wxApp {
 public:
     bool OnInit() override {
         const int files = argc > 1 ? std::atoi(argv[1].utf8_str()) : 100000;
-        const fs::path root = fs::temp_directory_path() / "orvane-intake-bench";
+        // A folder of this run's own: another run on the machine may be
+        // making or removing its tree at the same moment.
+        const fs::path root =
+            fs::temp_directory_path() / ("orvane-intake-bench-" + std::to_string(::getpid()));
         fs::remove_all(root);
         std::printf("making %d files in %s\n", files, root.c_str());
         make_tree(root, files);
