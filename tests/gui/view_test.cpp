@@ -1,10 +1,11 @@
 // What the "Ver" menu and the window's input add to playback, as a user
 // meets them on a real display: full screen (the window manager's state,
 // the screen's size, the pointer's cursor, the window given back), mute,
-// and the keyboard's media keys.
+// the keyboard's media keys and drops from another program over XDND.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,89 @@ TEST_F(MediaKeys, ActAsTheTransportShortcuts) {
     engine->clear_calls();
     press("XF86AudioStop");
     EXPECT_EQ(engine->calls(), std::vector<std::string>{"stop"});
+}
+
+class Drop : public ScriptedFrameFixture {
+protected:
+    void SetUp() override {
+        ScriptedFrameFixture::SetUp();
+        // Dropped at where the controls are once the window manager has
+        // placed the window and the window has laid itself out.
+        frame->Raise();
+        ASSERT_TRUE(run_until([&] { return frame->IsActive(); }));
+        wxRect last;
+        for (int still = 0; still < 3;) {
+            run_for(150ms);
+            const wxRect now = frame->get_playlist()->GetScreenRect();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+    }
+
+    // Drops `data` of `type` at the centre of `where` from another process,
+    // keeping the window's event loop running meanwhile; returns what the
+    // drop source heard back ("accepted", "refused").
+    std::string drop(wxWindow* where, const std::string& type, const std::string& data) {
+        const wxPoint at = centre_on_screen(where);
+        const std::string command = std::string(ORVANE_XDND_DROP) + " " +
+                                    std::to_string(x_window(frame)) + " " + std::to_string(at.x) +
+                                    " " + std::to_string(at.y) + " '" + type + "' '" + data + "'";
+        auto answer = std::async(std::launch::async, [command] {
+            std::string out;
+            if (FILE* p = popen(command.c_str(), "r")) {
+                char buffer[256];
+                while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+                pclose(p);
+            }
+            return out;
+        });
+        run_until([&] { return answer.wait_for(0s) == std::future_status::ready; }, 15s);
+        run_for(200ms);  // the posted intake
+        settle();
+        std::string said = answer.get();
+        while (!said.empty() && said.back() == '\n') said.pop_back();
+        return said;
+    }
+};
+
+// A file manager's drop of a file, a folder, a list and a web address onto
+// the video: one intake in the drop's order (the folder scanned by media
+// type, the list read), added after the rows already there; the first row
+// of the drop plays.
+TEST_F(Drop, FilesFoldersListsAndAddressesJoinInTheirOrder) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "carpeta con espacio");
+    write_file(dir.path() / "carpeta con espacio" / "b.mp3", "");
+    write_file(dir.path() / "carpeta con espacio" / "a.wav", "");
+    write_file(dir.path() / "carpeta con espacio" / "notas.txt", "");
+    write_file(dir.path() / "lista.m3u", "#EXTM3U\nhttp://127.0.0.1:9/radio\n");
+    frame->add_to_playlist("/m/ya.mp3");
+    const std::string folder = (dir.path() / "carpeta con espacio").string();
+    const std::string uris = "file://" + media("tone1.wav") + "\r\nfile://" + dir.str() +
+                             "/carpeta%20con%20espacio\r\nfile://" + dir.str() +
+                             "/lista.m3u\r\nhttps://127.0.0.1:9/directo\r\n";
+    EXPECT_EQ(drop(frame->get_video_panel(), "text/uri-list", uris), "accepted");
+    EXPECT_EQ(playlist_rows(*frame->get_playlist()),
+              (std::vector<std::string>{"/m/ya.mp3", media("tone1.wav"), folder + "/a.wav",
+                                        folder + "/b.mp3", "http://127.0.0.1:9/radio",
+                                        "https://127.0.0.1:9/directo"}));
+    EXPECT_EQ(frame->get_current_index(), 1);
+    EXPECT_EQ(engine->location(), media("tone1.wav"));
+}
+
+// A browser's address dropped as text onto the playlist is a stream row
+// that plays; text that is no address, dropped on the control bar, is
+// refused and changes nothing.
+TEST_F(Drop, TextIsTakenOnlyAsAWebAddress) {
+    EXPECT_EQ(drop(frame->get_playlist(), "UTF8_STRING", "http://127.0.0.1:9/emisora"), "accepted");
+    EXPECT_EQ(playlist_rows(*frame->get_playlist()),
+              std::vector<std::string>{"http://127.0.0.1:9/emisora"});
+    EXPECT_EQ(engine->location(), "http://127.0.0.1:9/emisora");
+
+    engine->clear_calls();
+    EXPECT_EQ(drop(frame->get_timeslider(), "UTF8_STRING", "hola, mundo"), "refused");
+    EXPECT_EQ(frame->get_playlist()->count(), 1);
+    EXPECT_EQ(engine->calls(), std::vector<std::string>{});
 }
 
 }  // namespace
