@@ -72,17 +72,17 @@ struct Shortcut {
 enum class Menu { none, file, tools, view };
 
 struct CommandInfo {
-    Command command;
+    Command command{};
     Menu menu = Menu::none;
     // A separator stands above the entry in its menu.
     bool separator_before = false;
-    std::string_view menu_label;  // empty where the command has no menu entry
-    std::string_view help;        // attached to the menu entry
-    std::string_view button_label;  // empty where the command has no button
+    std::string_view menu_label{};  // empty where the command has no menu entry
+    std::string_view help{};        // attached to the menu entry
+    std::string_view button_label{};  // empty where the command has no button
     // The button's label while the mode it switches is on, where it
     // changes: the label says what the next press does.
-    std::string_view button_label_on;
-    Shortcut shortcut;
+    std::string_view button_label_on{};
+    Shortcut shortcut{};
     // The keyboard's media key that runs the command too, whatever
     // modifiers are held; 0 for none.
     int media_key = 0;
@@ -97,51 +97,93 @@ constexpr Shortcut ctrl(int key) { return {key, Modifier::held, Modifier::any}; 
 // One row per command, in the order of Command. Within a menu the entries
 // stand in the order of their rows.
 inline constexpr std::array COMMANDS = {
-    CommandInfo{Command::open_file, Menu::file, false, "Abrir Archivo...",
-                "Seleccionar un archivo multimedia", "", "", detail::ctrl('O')},
-    CommandInfo{Command::open_dir, Menu::file, false, "Abrir Carpeta...", "Seleccionar una carpeta",
-                "", "", detail::ctrl('F')},
-    CommandInfo{Command::open_url, Menu::file, false, "Abrir URL...", "Reproducir desde una URL", "",
-                "", detail::ctrl('L')},
-    CommandInfo{Command::radios, Menu::file, true, "Radios de Internet",
-                "Gestionar emisoras de radio", "", "",
-                {'R', Modifier::held, Modifier::released}},
-    CommandInfo{Command::public_radios, Menu::file, false,
-                "Radios publicadas en Orvane Media Server",
-                "Explorar el directorio público de radios", "", "",
-                {'R', Modifier::held, Modifier::held}},
-    CommandInfo{Command::stop, Menu::file, true, "Detener reproducción",
-                "Detener el audio/video actual", "Detener", "", detail::ctrl('S'),
-                keys::MEDIA_STOP},
-    CommandInfo{Command::check_updates, Menu::file, true, "Buscar actualizaciones...",
-                "Comprobar si hay una nueva versión", "", "", {}},
-    CommandInfo{Command::exit, Menu::file, false, "Salir", "Cerrar aplicación", "", "", {}},
-    CommandInfo{Command::associate, Menu::tools, false, "Asociar archivos (Windows)",
-                "Configurar asociación de archivos", "", "", {}},
-    CommandInfo{Command::previous, Menu::none, false, "", "", "Anterior", "", {'P'},
-                keys::MEDIA_PREV_TRACK},
-    CommandInfo{Command::play, Menu::none, false, "", "", "Reproducir", "", {}},
-    CommandInfo{Command::pause, Menu::none, false, "", "", "Pausar", "", {}},
-    CommandInfo{Command::next, Menu::none, false, "", "", "Siguiente", "", {'N'},
-                keys::MEDIA_NEXT_TRACK},
-    CommandInfo{Command::shuffle, Menu::none, false, "", "", "Aleatorio", "", {}},
-    CommandInfo{Command::repeat, Menu::none, false, "", "", "Activar Repetición",
-                "Desactivar Repetición", {}},
-    CommandInfo{Command::play_or_pause, Menu::none, false, "", "", "", "",
-                detail::ctrl(keys::SPACE), keys::MEDIA_PLAY_PAUSE},
-    CommandInfo{Command::seek_forward, Menu::none, false, "", "", "", "",
-                detail::ctrl(keys::RIGHT)},
-    CommandInfo{Command::seek_back, Menu::none, false, "", "", "", "", detail::ctrl(keys::LEFT)},
-    CommandInfo{Command::volume_up, Menu::none, false, "", "", "", "", detail::ctrl(keys::UP)},
-    CommandInfo{Command::volume_down, Menu::none, false, "", "", "", "", detail::ctrl(keys::DOWN)},
-    // F11 and a double-click on the video switch full screen on and off.
-    CommandInfo{Command::full_screen, Menu::view, false, "Pantalla completa",
-                "Mostrar el vídeo en toda la pantalla", "", "",
-                {keys::F11, Modifier::any, Modifier::any}},
-    CommandInfo{Command::leave_full_screen, Menu::none, false, "", "", "", "",
-                {keys::ESCAPE, Modifier::any, Modifier::any}, 0, true},
-    CommandInfo{Command::mute, Menu::view, false, "Silenciar", "Silenciar o devolver el sonido", "",
-                "", detail::ctrl('M')},
+    // The "Archivo" menu.
+    CommandInfo{.command = Command::open_file,
+                .menu = Menu::file,
+                .menu_label = "Abrir Archivo...",
+                .help = "Seleccionar un archivo multimedia",
+                .shortcut = detail::ctrl('O')},
+    CommandInfo{.command = Command::open_dir,
+                .menu = Menu::file,
+                .menu_label = "Abrir Carpeta...",
+                .help = "Seleccionar una carpeta",
+                .shortcut = detail::ctrl('F')},
+    CommandInfo{.command = Command::open_url,
+                .menu = Menu::file,
+                .menu_label = "Abrir URL...",
+                .help = "Reproducir desde una URL",
+                .shortcut = detail::ctrl('L')},
+    CommandInfo{.command = Command::radios,
+                .menu = Menu::file,
+                .separator_before = true,
+                .menu_label = "Radios de Internet",
+                .help = "Gestionar emisoras de radio",
+                .shortcut = {'R', Modifier::held, Modifier::released}},
+    CommandInfo{.command = Command::public_radios,
+                .menu = Menu::file,
+                .menu_label = "Radios publicadas en Orvane Media Server",
+                .help = "Explorar el directorio público de radios",
+                .shortcut = {'R', Modifier::held, Modifier::held}},
+    CommandInfo{.command = Command::stop,
+                .menu = Menu::file,
+                .separator_before = true,
+                .menu_label = "Detener reproducción",
+                .help = "Detener el audio/video actual",
+                .button_label = "Detener",
+                .shortcut = detail::ctrl('S'),
+                .media_key = keys::MEDIA_STOP},
+    CommandInfo{.command = Command::check_updates,
+                .menu = Menu::file,
+                .separator_before = true,
+                .menu_label = "Buscar actualizaciones...",
+                .help = "Comprobar si hay una nueva versión"},
+    CommandInfo{.command = Command::exit,
+                .menu = Menu::file,
+                .menu_label = "Salir",
+                .help = "Cerrar aplicación"},
+    // The "Herramientas" menu.
+    CommandInfo{.command = Command::associate,
+                .menu = Menu::tools,
+                .menu_label = "Asociar archivos (Windows)",
+                .help = "Configurar asociación de archivos"},
+    // The control bar's buttons, left to right, and their keys.
+    CommandInfo{.command = Command::previous,
+                .button_label = "Anterior",
+                .shortcut = {'P'},
+                .media_key = keys::MEDIA_PREV_TRACK},
+    CommandInfo{.command = Command::play, .button_label = "Reproducir"},
+    CommandInfo{.command = Command::pause, .button_label = "Pausar"},
+    CommandInfo{.command = Command::next,
+                .button_label = "Siguiente",
+                .shortcut = {'N'},
+                .media_key = keys::MEDIA_NEXT_TRACK},
+    CommandInfo{.command = Command::shuffle, .button_label = "Aleatorio"},
+    CommandInfo{.command = Command::repeat,
+                .button_label = "Activar Repetición",
+                .button_label_on = "Desactivar Repetición"},
+    // Keys alone.
+    CommandInfo{.command = Command::play_or_pause,
+                .shortcut = detail::ctrl(keys::SPACE),
+                .media_key = keys::MEDIA_PLAY_PAUSE},
+    CommandInfo{.command = Command::seek_forward, .shortcut = detail::ctrl(keys::RIGHT)},
+    CommandInfo{.command = Command::seek_back, .shortcut = detail::ctrl(keys::LEFT)},
+    CommandInfo{.command = Command::volume_up, .shortcut = detail::ctrl(keys::UP)},
+    CommandInfo{.command = Command::volume_down, .shortcut = detail::ctrl(keys::DOWN)},
+    // The "Ver" menu. F11 and a double-click on the video switch full
+    // screen on and off.
+    CommandInfo{.command = Command::full_screen,
+                .menu = Menu::view,
+                .menu_label = "Pantalla completa",
+                .help = "Mostrar el vídeo en toda la pantalla",
+                .shortcut = {keys::F11, Modifier::any, Modifier::any}},
+    CommandInfo{.command = Command::leave_full_screen,
+                .shortcut = {keys::ESCAPE, Modifier::any, Modifier::any},
+                .full_screen_only = true},
+    CommandInfo{.command = Command::mute,
+                .menu = Menu::view,
+                .menu_label = "Silenciar",
+                .help = "Silenciar o devolver el sonido",
+                .shortcut = detail::ctrl('M')},
 };
 
 constexpr bool in_command_order() {
