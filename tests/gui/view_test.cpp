@@ -173,8 +173,8 @@ TEST_F(FullScreen, F11EntersEscLeavesAndTheWindowComesBackAsItWas) {
 }
 
 // A double-click on the video, over the engine's own picture, goes in and
-// out.
-TEST_F(FullScreen, DoubleClickOnTheVideoGoesInAndOut) {
+// out; over that picture, too, the pointer hides while it rests.
+TEST_F(FullScreen, DoubleClickOnTheVideoAndThePointerOverThePicture) {
     frame->add_to_playlist(media("video.mp4"));
     frame->play_index(0);
     ASSERT_TRUE(run_until([&] { return frame->get_player().shows_video(); }));
@@ -184,6 +184,10 @@ TEST_F(FullScreen, DoubleClickOnTheVideoGoesInAndOut) {
     ASSERT_TRUE(sim.MouseDblClick());
     ASSERT_TRUE(reaches(true));
     full_screen_shows_only_the_video();
+    // Over the engine's picture the pointer hides and comes back too.
+    EXPECT_TRUE(run_until([] { return cursor_invisible(); }, 5s)) << "the pointer stayed after 2 s";
+    ASSERT_TRUE(sim.MouseMove(centre_on_screen(frame->get_video_panel()) + wxPoint(40, 40)));
+    EXPECT_TRUE(run_until([] { return !cursor_invisible(); }, 3s)) << "the pointer did not come back";
 
     ASSERT_TRUE(sim.MouseDblClick());
     ASSERT_TRUE(reaches(false));

@@ -10,7 +10,36 @@
 #include "player/command_table.h"
 #include "player/gui/media_player_frame.h"
 
+#ifdef __WXGTK__
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#endif
+
 namespace {
+
+// Hides or shows the pointer over the video panel. Over the engine's
+// picture the pointer is in the engine's own X window, where GTK no
+// longer follows it and leaves the panel's cursor as it last set it; the
+// cursor is then set on the panel's native window itself, which the
+// engine's window takes its cursor from.
+void set_pointer_hidden(wxWindow* video_panel, bool hidden) {
+    video_panel->SetCursor(hidden ? wxCursor(wxCURSOR_BLANK) : wxNullCursor);
+#ifdef __WXGTK__
+    GdkWindow* window = gtk_widget_get_window(video_panel->GetHandle());
+    if (!window || !GDK_IS_X11_WINDOW(window) || !gdk_window_has_native(window)) return;
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    const Window xid = gdk_x11_window_get_xid(window);
+    if (hidden) {
+        GdkCursor* blank =
+            gdk_cursor_new_for_display(gdk_window_get_display(window), GDK_BLANK_CURSOR);
+        XDefineCursor(display, xid, gdk_x11_cursor_get_xcursor(blank));
+        g_object_unref(blank);  // the server keeps the cursor while a window uses it
+    } else {
+        XUndefineCursor(display, xid);
+    }
+    XFlush(display);
+#endif
+}
 
 // How long the pointer may rest over the full-screen video before it
 // hides, and how often its place is looked at: polled rather than told by
@@ -37,14 +66,14 @@ void MediaPlayerFrame::WatchPointer() {
         pointer_moved = now;
         ShowPointer();
     } else if (!pointer_hidden && now - pointer_moved >= POINTER_REST) {
-        video_panel->SetCursor(wxCursor(wxCURSOR_BLANK));
+        set_pointer_hidden(video_panel, true);
         pointer_hidden = true;
     }
 }
 
 void MediaPlayerFrame::ShowPointer() {
     if (!pointer_hidden) return;
-    video_panel->SetCursor(wxCursor(wxCURSOR_ARROW));
+    set_pointer_hidden(video_panel, false);
     pointer_hidden = false;
 }
 
