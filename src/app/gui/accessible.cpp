@@ -1,4 +1,5 @@
 #include "app/gui/accessible.h"
+#include "app/gui/wx_text.h"
 
 #include <wx/window.h>
 
@@ -46,7 +47,7 @@ AtkObject* accessible_of(wxWindow* control) {
 #endif
 
 void describe(wxWindow* control, const std::string& name) {
-    const wxString text = wxString::FromUTF8(name);
+    const wxString text = orvane::gui::utf8(name);
     control->SetToolTip(text);
     control->SetName(text);
 #ifdef __WXGTK__

@@ -12,6 +12,7 @@
 #include "player/dropped.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
+#include "app/gui/wx_text.h"
 
 namespace {
 
@@ -63,15 +64,17 @@ public:
         const wxDataFormat format = composite_->GetReceivedFormat();
 #ifdef __WXMSW__
         if (format == files_->GetFormat()) {
-            for (const wxString& file : files_->GetFilenames()) locations.push_back(file.utf8_string());
+            for (const wxString& file : files_->GetFilenames()) {
+                locations.push_back(orvane::gui::to_utf8(file));
+            }
         } else {
-            locations = orvane::player::dropped_text(text_->GetText().utf8_string());
+            locations = orvane::player::dropped_text(orvane::gui::to_utf8(text_->GetText()));
         }
 #else
         if (format == uris_->GetFormat()) {
             locations = orvane::player::dropped_uri_list(uris_->bytes());
         } else {
-            locations = orvane::player::dropped_text(text_->GetText().utf8_string());
+            locations = orvane::player::dropped_text(orvane::gui::to_utf8(text_->GetText()));
         }
 #endif
         if (locations.empty()) return wxDragNone;

@@ -32,10 +32,10 @@ namespace {
 
 wxString engine_missing_text() {
     const wxString edition = sizeof(void*) == 8 ? "64 bits" : "32 bits";
-    return wxString::FromUTF8(
+    return orvane::gui::utf8(
                "No se pudo encontrar la librería VLC. Asegúrese de tener VLC instalado ") +
-           wxString::FromUTF8("(este programa necesita la edición de ") + edition +
-           wxString::FromUTF8(" de VLC).");
+           orvane::gui::utf8("(este programa necesita la edición de ") + edition +
+           orvane::gui::utf8(" de VLC).");
 }
 
 }  // namespace
@@ -57,8 +57,8 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
         std::exit(1);
     } catch (const std::exception& e) {
         orvane::gui::message_box(
-            wxString::FromUTF8("Error al inicializar VLC: ") + wxString::FromUTF8(e.what()),
-            wxString::FromUTF8("Error Crítico"), wxOK | wxICON_ERROR);
+            orvane::gui::utf8("Error al inicializar VLC: ") + orvane::gui::utf8(e.what()),
+            orvane::gui::utf8("Error Crítico"), wxOK | wxICON_ERROR);
         std::exit(1);
     }
 
@@ -152,7 +152,7 @@ void MediaPlayerFrame::InitUI() {
     ctrl_panel->SetSizer(ctrl_sizer);
 
     auto* playlist_label =
-        new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(" LISTA DE REPRODUCCIÓN"));
+        new wxStaticText(panel, wxID_ANY, orvane::gui::utf8(" LISTA DE REPRODUCCIÓN"));
     playlist_label->SetForegroundColour(theme::playlist_caption());
     wxFont bold = playlist_label->GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);

@@ -33,14 +33,14 @@ void MediaPlayerFrame::OnOpenFile() {
                         wxEmptyString, orvane::gui::utf8(orvane::media_file_wildcard()),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     if (dialog.ShowModal() != wxID_OK) return;
-    chooser_folder = dialog.GetDirectory().utf8_string();
+    chooser_folder = orvane::gui::to_utf8(dialog.GetDirectory());
     wxArrayString paths;
     dialog.GetPaths(paths);
     // Counted after the dialog has closed: entries may have arrived while it
     // was open, and start must name the first entry this command adds.
     const long start = playlist->count();
     std::vector<std::string> chosen;
-    for (const wxString& path : paths) chosen.push_back(path.utf8_string());
+    for (const wxString& path : paths) chosen.push_back(orvane::gui::to_utf8(path));
     take_in(chosen, false);
     play_index(start);
 }
@@ -49,9 +49,9 @@ void MediaPlayerFrame::OnOpenDir() {
     wxDirDialog dialog(this, "Seleccionar carpeta", orvane::gui::utf8(starting_folder(chooser_folder)),
                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (orvane::gui::show_folder_dialog(dialog) != wxID_OK) return;
-    chooser_folder = dialog.GetPath().utf8_string();
+    chooser_folder = orvane::gui::to_utf8(dialog.GetPath());
     const long start = playlist->count();
-    add_to_playlist(dialog.GetPath().utf8_string());
+    add_to_playlist(orvane::gui::to_utf8(dialog.GetPath()));
     if (playlist->count() > start) play_index(start);
 }
 
@@ -59,20 +59,20 @@ void MediaPlayerFrame::OnOpenURL() {
     wxTextEntryDialog dialog(this, "Introduce la URL del stream:", "Abrir URL", wxEmptyString);
     orvane::gui::use_spanish_stock_labels(dialog);
     if (dialog.ShowModal() != wxID_OK) return;
-    PlayManualURL(dialog.GetValue().utf8_string());
+    PlayManualURL(orvane::gui::to_utf8(dialog.GetValue()));
 }
 
 void MediaPlayerFrame::OnExit() { Close(); }
 
 void MediaPlayerFrame::OnAssociate() {
 #ifdef _WIN32
-    orvane::gui::message_box(wxString::FromUTF8(
+    orvane::gui::message_box(orvane::gui::utf8(
                      "Para asociar archivos y el menú contextual, ejecute el instalador de "
                      "Orvane Media Player o use 'Abrir con...' en Windows y seleccione este "
                      "ejecutable."),
                  "Instrucciones");
 #else
-    orvane::gui::message_box(wxString::FromUTF8("Esta función solo está disponible en Windows."),
-                             wxString::FromUTF8("Información"));
+    orvane::gui::message_box(orvane::gui::utf8("Esta función solo está disponible en Windows."),
+                             orvane::gui::utf8("Información"));
 #endif
 }

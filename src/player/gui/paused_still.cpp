@@ -16,6 +16,7 @@
 #include "app/service/private_folder.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
+#include "app/gui/wx_text.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void MediaPlayerFrame::HoldPausedPicture() {
         const std::string path = folder.file("pausa.png");
         if (!player->snapshot(path)) return;
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-        loaded = picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+        loaded = picture.LoadFile(orvane::gui::utf8(path), wxBITMAP_TYPE_PNG);
     } catch (const std::exception& e) {
         orvane::diagnostic(std::string("No se pudo copiar la imagen en pausa: ") + e.what());
         return;

@@ -10,6 +10,7 @@
 #include "player/gui/talvik_playlist.h"
 #include "player/intake.h"
 #include "player/window_title.h"
+#include "app/gui/wx_text.h"
 
 namespace fs = std::filesystem;
 
@@ -92,7 +93,7 @@ void MediaPlayerFrame::play_index(long index) {
     StartTimer();
     // A file name need not be UTF-8; its stray bytes are left out rather
     // than the whole title lost.
-    SetTitle(wxString::FromUTF8(
+    SetTitle(orvane::gui::utf8(
         orvane::window_title(orvane::replace_invalid_utf8(orvane::display_name(location)))));
     playlist->select_row(index);
 }

@@ -2,6 +2,7 @@
 
 #include "app/utf8.h"
 #include "player/display_name.h"
+#include "app/gui/wx_text.h"
 
 TalvikPlaylist::TalvikPlaylist(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -60,5 +61,5 @@ wxString TalvikPlaylist::OnGetItemText(long item, long column) const {
                                    : locations_[static_cast<std::size_t>(item)];
     // Names from the file system need not be UTF-8, and one stray byte would
     // blank the whole text; dropping it would show another word.
-    return wxString::FromUTF8(orvane::replace_invalid_utf8(text));
+    return orvane::gui::utf8(orvane::replace_invalid_utf8(text));
 }

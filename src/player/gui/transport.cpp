@@ -14,6 +14,7 @@
 #include "player/gui/talvik_playlist.h"
 #include "player/transport_rules.h"
 #include "player/window_title.h"
+#include "app/gui/wx_text.h"
 
 namespace rules = orvane::player;
 
@@ -72,7 +73,7 @@ void MediaPlayerFrame::OnShuffle() { is_shuffle = shuffle_btn->GetValue(); }
 void MediaPlayerFrame::OnRepeat() {
     is_repeat = !is_repeat;
     repeat_btn->SetLabel(ButtonLabel(orvane::player::Command::repeat, is_repeat));
-    orvane::gui::describe(repeat_btn, repeat_btn->GetLabel().utf8_string());
+    orvane::gui::describe(repeat_btn, orvane::gui::to_utf8(repeat_btn->GetLabel()));
     // A new label is laid out by the bar that holds it: the frame's own
     // layout would leave its one child, and so the bar, as it is.
     repeat_btn->GetParent()->Layout();
@@ -91,7 +92,7 @@ void MediaPlayerFrame::OnMute() {
 }
 
 void MediaPlayerFrame::ShowVolume() {
-    vol_label->SetLabel(wxString::FromUTF8(rules::volume_label(vol_slider->GetValue(), is_muted)));
+    vol_label->SetLabel(orvane::gui::utf8(rules::volume_label(vol_slider->GetValue(), is_muted)));
     vol_label->GetParent()->Layout();
 }
 
@@ -138,7 +139,7 @@ void MediaPlayerFrame::OnTimer() {
                     rules::metadata_text(meta->now_playing, meta->title, meta->artist);
                 if (!text.empty() && text != current_meta_title) {
                     current_meta_title = std::move(text);
-                    SetTitle(wxString::FromUTF8(orvane::window_title(current_meta_title)));
+                    SetTitle(orvane::gui::utf8(orvane::window_title(current_meta_title)));
                 }
             }
         }

@@ -62,7 +62,7 @@ void PublicRadioDialog::PopulateList() { list->show(all_radios, filtered_radios)
 
 void PublicRadioDialog::filter() {
     filtered_radios =
-        orvane::radio::filter_names(lowered_names, search_ctrl->GetValue().utf8_string());
+        orvane::radio::filter_names(lowered_names, orvane::gui::to_utf8(search_ctrl->GetValue()));
     PopulateList();
 }
 

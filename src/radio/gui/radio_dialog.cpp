@@ -33,7 +33,7 @@ std::optional<std::string> ask_text(wxWindow* owner, const char* prompt, const c
     wxTextEntryDialog dlg(owner, utf8(prompt), utf8(caption), utf8(prefilled));
     orvane::gui::use_spanish_stock_labels(dlg);
     if (dlg.ShowModal() != wxID_OK) return std::nullopt;
-    return dlg.GetValue().utf8_string();
+    return orvane::gui::to_utf8(dlg.GetValue());
 }
 
 }  // namespace

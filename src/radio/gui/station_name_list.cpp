@@ -1,5 +1,6 @@
 #include "radio/gui/station_name_list.h"
 #include "radio/gui/station_keys.h"
+#include "app/gui/wx_text.h"
 
 StationNameList::StationNameList(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -22,5 +23,5 @@ wxString StationNameList::OnGetItemText(long item, long column) const {
     if (column != 0 || !rows_ || item < 0 || static_cast<std::size_t>(item) >= rows_->size()) {
         return {};
     }
-    return wxString::FromUTF8((*stations_)[(*rows_)[static_cast<std::size_t>(item)]].name);
+    return orvane::gui::utf8((*stations_)[(*rows_)[static_cast<std::size_t>(item)]].name);
 }

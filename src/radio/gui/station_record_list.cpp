@@ -1,5 +1,6 @@
 #include "radio/gui/station_record_list.h"
 #include "radio/gui/station_keys.h"
+#include "app/gui/wx_text.h"
 
 StationRecordList::StationRecordList(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -20,8 +21,8 @@ wxString StationRecordList::OnGetItemText(long item, long column) const {
     if (!records_ || item < 0 || static_cast<std::size_t>(item) >= records_->size()) return {};
     const auto& station = (*records_)[static_cast<std::size_t>(item)].station;
     switch (column) {
-        case 0: return wxString::FromUTF8(station.name);
-        case 1: return wxString::FromUTF8(station.url);
+        case 0: return orvane::gui::utf8(station.name);
+        case 1: return orvane::gui::utf8(station.url);
         default: return {};
     }
 }
