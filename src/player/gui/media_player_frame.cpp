@@ -62,11 +62,6 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
         std::exit(1);
     }
 
-    current_index = -1;
-    is_shuffle = false;
-    is_repeat = false;
-    current_meta_title.clear();
-
     InitUI();
     StartInstanceServer();
     StartUpdateCheck();

@@ -9,6 +9,9 @@
 //   menu_commands.cpp        open dialogs, Exit, file association notice
 //   view_commands.cpp        full screen and mute
 //   drop_target.cpp          files and addresses dropped onto the window
+//   control_descriptions.cpp accessible names and tooltips of the controls
+//   video_binding.cpp        the engine's picture bound to the video panel
+//   paused_still.cpp         the still picture shown while paused
 //   subsystem_entries.cpp    the other subsystems: hand-off, stations,
 //                            updates, notices (what they show lives in
 //                            their own gui/ folders, their jobs in service/)
@@ -186,7 +189,6 @@ public:
     long get_current_index() const { return current_index; }
     bool get_is_shuffle() const { return is_shuffle; }
     bool get_is_repeat() const { return is_repeat; }
-    const std::string& get_last_notice_file() const { return last_notice_file; }
     const std::string& get_current_meta_title() const { return current_meta_title; }
     wxPanel* get_video_panel() const { return video_panel; }
     wxSlider* get_timeslider() const { return timeslider; }

@@ -41,8 +41,7 @@ std::optional<std::string> ask_text(wxWindow* owner, const char* prompt, const c
 RadioDialog::RadioDialog(MediaPlayerFrame* owner)
     : wxDialog(owner, wxID_ANY, utf8("Gestionar Emisoras de Radio"), wxDefaultPosition, wxSize(500, 450)),
       parent(owner),
-      store(orvane::app::get_app_data_dir()),
-      radio_file(store.file_path()) {
+      store(orvane::app::get_app_data_dir()) {
     SetBackgroundColour(theme::window_background());
     radios = LoadRadios();
     InitUI();

@@ -33,7 +33,7 @@ public:
     wxButton* get_add_btn() const { return add_btn; }
     wxButton* get_mod_btn() const { return mod_btn; }
     wxButton* get_del_btn() const { return del_btn; }
-    const std::string& get_radio_file() const { return radio_file; }
+    const std::string& get_radio_file() const { return store.file_path(); }
     const std::vector<orvane::radio::StationRecord>& get_radios() const { return radios; }
 
 private:
@@ -46,7 +46,6 @@ private:
 
     MediaPlayerFrame* parent;
     orvane::radio::StationStore store;
-    std::string radio_file;
     std::vector<orvane::radio::StationRecord> radios;
     StationRecordList* list = nullptr;
     wxButton* add_btn = nullptr;
