@@ -7,8 +7,40 @@
 #include <atk/atk.h>
 #include <gtk/gtk.h>
 #endif
+#if defined(__WXMSW__) && wxUSE_ACCESSIBILITY
+#include <wx/access.h>
+#endif
 
 namespace orvane::gui {
+
+#if defined(__WXMSW__) && wxUSE_ACCESSIBILITY
+namespace {
+
+// The control's own MSAA answers (role, state, a button's label), with the
+// name and, where given, the value text of its own.
+class NamedAccessible : public wxWindowAccessible {
+public:
+    NamedAccessible(wxWindow* control, const wxString& name)
+        : wxWindowAccessible(control), name_(name) {}
+    wxAccStatus GetName(int child, wxString* name) override {
+        if (child != wxACC_SELF) return wxACC_NOT_IMPLEMENTED;
+        *name = name_;
+        return wxACC_OK;
+    }
+    wxAccStatus GetValue(int child, wxString* value) override {
+        if (child != wxACC_SELF || value_.empty()) return wxACC_NOT_IMPLEMENTED;
+        *value = value_;
+        return wxACC_OK;
+    }
+    void set_value(const wxString& value) { value_ = value; }
+
+private:
+    wxString name_;
+    wxString value_;
+};
+
+}  // namespace
+#endif
 
 #ifdef __WXGTK__
 namespace {
@@ -57,6 +89,8 @@ void describe(wxWindow* control, const std::string& name) {
         atk_object_set_name(accessible, name.c_str());
         atk_object_set_description(accessible, name.c_str());
     }
+#elif defined(__WXMSW__) && wxUSE_ACCESSIBILITY
+    control->SetAccessible(new NamedAccessible(control, text));  // the window owns it
 #endif
 }
 
@@ -72,6 +106,10 @@ void set_value_text(wxWindow* slider, const std::string& text) {
         iface->get_value_and_text = value_and_text;
     }
     g_object_set_data_full(G_OBJECT(accessible), VALUE_TEXT, g_strdup(text.c_str()), g_free);
+#elif defined(__WXMSW__) && wxUSE_ACCESSIBILITY
+    if (auto* named = dynamic_cast<NamedAccessible*>(slider->GetAccessible())) {
+        named->set_value(wxString::FromUTF8(text));
+    }
 #else
     (void)slider;
     (void)text;
