@@ -9,6 +9,8 @@
 #include <wx/listctrl.h>
 #include <wx/progdlg.h>
 #include <wx/srchctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "gui/support/gui_test.h"
 #include "gui/support/scripted_engine.h"
@@ -262,6 +264,45 @@ TEST_F(PublicRadioTest, ADirectoryFromAnotherResourceIsShownTheSameWay) {
     const auto paths = server.requests();
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/otras-radios.txt"), 1);
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/radios.txt"), 0);
+}
+
+// The keyboard alone in the directory: the first Down selects the one
+// station the list shows, Space starts it and the dialog closes; Esc
+// closes it without starting anything.
+TEST_F(PublicRadioTest, KeyboardAloneSelectsStartsAndCloses) {
+    const auto run = [&](const std::function<void(PublicRadioDialog&)>& act) {
+        PublicRadioDialog dialog(frame, {orvane::radio::Station{"Uno", "http://127.0.0.1:9/uno"}});
+        bool acted = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (acted || !dialog.IsShownOnScreen()) return;
+            acted = true;
+            dialog.get_list()->SetFocus();
+            run_for(200ms);
+            act(dialog);
+        });
+        timer.Start(50);
+        wxTimer limit;
+        limit.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dialog.EndModal(wxID_ABORT); });
+        limit.StartOnce(10000);
+        return dialog.ShowModal();
+    };
+    engine->clear_calls();
+    EXPECT_NE(run([](PublicRadioDialog&) { wxUIActionSimulator().Char(WXK_ESCAPE); }), wxID_ABORT)
+        << "Esc left the dialog open";
+    EXPECT_EQ(engine->calls(), std::vector<std::string>{});
+
+    long selected = 0;
+    EXPECT_NE(run([&](PublicRadioDialog& dialog) {
+                  wxUIActionSimulator().Char(WXK_DOWN);
+                  run_until([&] { return dialog.get_list()->GetSelectedItemCount() == 1; }, 2s);
+                  selected = dialog.get_list()->GetSelectedItemCount();
+                  wxUIActionSimulator().Char(WXK_SPACE);
+              }),
+              wxID_ABORT)
+        << "starting the station left the dialog open";
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location http://127.0.0.1:9/uno", "play"}));
 }
 
 }  // namespace
