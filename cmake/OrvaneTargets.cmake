@@ -122,6 +122,14 @@ if(ORVANE_GUI)
     list(FILTER gui_sources EXCLUDE REGEX "/main\\.cpp$")
     add_library(orvane_gui OBJECT ${gui_sources})
     target_link_libraries(orvane_gui PUBLIC orvane_engine_vlc orvane_services ${wxWidgets_LIBRARIES})
+    include(${PROJECT_SOURCE_DIR}/cmake/OrvaneIcons.cmake)
+    add_dependencies(orvane_gui orvane_icons)
+    if(NOT WIN32)
+        # The windows' icon bundle is built into the program (Windows takes
+        # it from the executable's resources).
+        target_sources(orvane_gui PRIVATE ${ORVANE_ICON_HEADER})
+        target_include_directories(orvane_gui PRIVATE ${CMAKE_BINARY_DIR}/generated)
+    endif()
     if(NOT WIN32 AND NOT APPLE)
         pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
         # Xlib for the display's extension list (video output choice).
@@ -141,8 +149,14 @@ if(ORVANE_GUI)
         # version shown in the file's properties.
         enable_language(RC)
         set_target_properties(orvane-media-player PROPERTIES WIN32_EXECUTABLE TRUE)
+        list(GET ORVANE_TYPE_ICON_FILES 0 ORVANE_AUDIO_ICON_FILE)
+        list(GET ORVANE_TYPE_ICON_FILES 1 ORVANE_VIDEO_ICON_FILE)
+        list(GET ORVANE_TYPE_ICON_FILES 2 ORVANE_LIST_ICON_FILE)
         configure_file(src/app/gui/windows_resources.rc.in windows_resources.rc @ONLY)
         target_sources(orvane-media-player PRIVATE ${CMAKE_BINARY_DIR}/windows_resources.rc)
+        set_source_files_properties(${CMAKE_BINARY_DIR}/windows_resources.rc PROPERTIES
+            OBJECT_DEPENDS "${ORVANE_ICON_FILE};${ORVANE_TYPE_ICON_FILES}")
+        add_dependencies(orvane-media-player orvane_icons)
     else()
         # The GUI program the launcher becomes on a first launch, beside it.
         add_executable(orvane-media-player-gui src/app/gui/main.cpp)

@@ -22,6 +22,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
@@ -30,6 +31,7 @@
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
+#include <wx/mstream.h>
 #endif
 
 #include "gui/support/gui_test.h"
@@ -243,14 +245,28 @@ protected:
 // Every control of the bar lies whole inside it, beside the others, no
 // smaller than it asks to be; at the default size the volume takes a line
 // of its own at the right end, and a wider window puts it back on the
-// button row.
-TEST_F(DefaultWindow, EveryControlOfTheBarIsWholeAtTheDefaultSizeAndWider) {
+// button row. A window made smaller than its least size stops there, with
+// every control still whole, the playlist column at its width and a video
+// area left above the bar.
+TEST_F(DefaultWindow, EveryControlOfTheBarIsWholeAtTheDefaultSizeWiderAndSmallest) {
     if (ran_in_own_process()) return;
     open();
-    for (const int width : {1100, 1400, 1100}) {
-        frame->SetSize(wxSize(width, 750));
-        ASSERT_TRUE(run_until([&] { return frame->GetSize().x == width; }, 3s));
+    const wxSize least = frame->GetMinSize();
+    EXPECT_GT(least.x, 800) << "the bar's buttons do not fit in 800 px";
+    EXPECT_LT(least.x, 1100);
+    EXPECT_LT(least.y, 750);
+    struct Case {
+        wxSize asked, shown;
+        bool one_row;
+    };
+    for (const Case c : {Case{{1100, 750}, {1100, 750}, false}, Case{{1400, 750}, {1400, 750}, true},
+                         Case{{600, 200}, least, false}, Case{{1100, 750}, {1100, 750}, false}}) {
+        frame->SetSize(c.asked);
+        ASSERT_TRUE(run_until([&] { return frame->GetSize() == c.shown; }, 3s))
+            << "asked " << c.asked.x << "x" << c.asked.y << ", got " << frame->GetSize().x << "x"
+            << frame->GetSize().y << " (least " << least.x << "x" << least.y << ")";
         run_for(200ms);
+        const int width = c.shown.x;
         const wxRect area(wxPoint(0, 0), bar()->GetClientSize());
         std::vector<wxRect> seen;
         for (wxWindow* control : bar()->GetChildren()) {
@@ -264,9 +280,11 @@ TEST_F(DefaultWindow, EveryControlOfTheBarIsWholeAtTheDefaultSizeAndWider) {
         const wxRect vol = frame->get_vol_slider()->GetRect();
         const wxRect repeat = frame->get_repeat_btn()->GetRect();
         const bool one_row = vol.y < repeat.GetBottom() && vol.GetBottom() > repeat.y;
-        EXPECT_EQ(one_row, width == 1400) << "volume slider at " << vol.x << "," << vol.y;
+        EXPECT_EQ(one_row, c.one_row) << "volume slider at " << vol.x << "," << vol.y;
         // Pushed to the right end either way.
         EXPECT_EQ(vol.GetRight() + 1 + 10, area.width);
+        EXPECT_EQ(frame->get_playlist()->GetSize().x, 300) << "at width " << width;
+        EXPECT_GE(frame->get_video_panel()->GetSize().y, 150) << "at width " << width;
 
         wxImage img;
         EXPECT_TRUE(screen_until(frame->get_vol_slider(), img,
@@ -587,5 +605,74 @@ TEST_F(DefaultWindow, StationDialogsAreDrawnInTheDarkPalette) {
         check(&dialog, dialog.get_list(), {dialog.get_list(), label});
     }
 }
+
+#ifdef __WXGTK__
+// The program's drawing at `size` px, as rsvg-convert draws it.
+wxImage svg_rendering(int size) {
+    const std::string command = "rsvg-convert -w " + std::to_string(size) + " -h " +
+                                std::to_string(size) + " '" ORVANE_ICON_SVG "'";
+    std::string png;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) png.append(buf, n);
+        pclose(pipe);
+    }
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryInputStream in(png.data(), png.size());
+    return wxImage(in, wxBITMAP_TYPE_PNG);
+}
+
+// Mean difference per channel of an ARGB icon and an image, both laid over
+// grey.
+double icon_difference(const std::vector<unsigned long>& argb, const wxImage& img) {
+    if (!img.IsOk() || argb.size() != std::size_t(img.GetWidth() * img.GetHeight())) return 255;
+    const auto over_grey = [](int c, int a) { return (c * a + 0x80 * (255 - a)) / 255; };
+    double sum = 0;
+    for (int y = 0; y < img.GetHeight(); ++y) {
+        for (int x = 0; x < img.GetWidth(); ++x) {
+            const unsigned long p = argb[std::size_t(y * img.GetWidth() + x)];
+            const int a = int(p >> 24 & 0xff);
+            const int theirs = img.HasAlpha() ? img.GetAlpha(x, y) : 255;
+            sum += std::abs(over_grey(int(p >> 16 & 0xff), a) - over_grey(img.GetRed(x, y), theirs)) +
+                   std::abs(over_grey(int(p >> 8 & 0xff), a) - over_grey(img.GetGreen(x, y), theirs)) +
+                   std::abs(over_grey(int(p & 0xff), a) - over_grey(img.GetBlue(x, y), theirs));
+        }
+    }
+    return sum / (3.0 * img.GetWidth() * img.GetHeight());
+}
+
+// The main window and both station dialogs give the window manager the
+// program's own icon, in the sizes from the title bar's to the switcher's,
+// each drawn from the program's SVG.
+TEST_F(DefaultWindow, EveryWindowHandsTheProgramIconToTheWindowManager) {
+    if (ran_in_own_process()) return;
+    TempDir home;
+    ScopedEnv env("HOME", home.str());
+    open();
+    const wxImage expected = svg_rendering(32);
+    ASSERT_TRUE(expected.IsOk()) << "rsvg-convert drew nothing of " ORVANE_ICON_SVG;
+    const auto check = [&](wxTopLevelWindow* window) {
+        window->Show();
+        ASSERT_TRUE(run_until([&] { return window->IsShownOnScreen(); }));
+        const std::string title = window->GetTitle().utf8_string();
+        std::map<int, std::vector<unsigned long>> icons;
+        ASSERT_TRUE(run_until([&] { return !(icons = window_manager_icons(window)).empty(); }, 5s))
+            << title << ": no _NET_WM_ICON";
+        std::vector<int> sizes;
+        for (const auto& [size, pixels] : icons) sizes.push_back(size);
+        EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256})) << title;
+        EXPECT_LT(icon_difference(icons[32], expected), 3.0) << title;
+    };
+    check(frame.get());
+    {
+        RadioDialog dialog(frame.get());
+        check(&dialog);
+    }
+    {
+        PublicRadioDialog dialog(frame.get(), {{"Radio Dos", "http://127.0.0.1:9/dos"}});
+        check(&dialog);
+    }
+}
+#endif
 
 }  // namespace

@@ -129,14 +129,14 @@ void MediaPlayerFrame::CreateMenuBar() {
 
 wxButton* MediaPlayerFrame::CommandButton(wxWindow* parent, Command command, int width) {
     auto* button = new wxButton(parent, wxID_ANY, ButtonLabel(command), wxDefaultPosition,
-                                wxSize(width, 30));
+                                parent->FromDIP(wxSize(width, 30)));
     Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { RunCommand(command); }, button->GetId());
     return button;
 }
 
 wxToggleButton* MediaPlayerFrame::CommandToggle(wxWindow* parent, Command command, int width) {
     auto* button = new wxToggleButton(parent, wxID_ANY, ButtonLabel(command), wxDefaultPosition,
-                                      wxSize(width, 30));
+                                      parent->FromDIP(wxSize(width, 30)));
     Bind(wxEVT_TOGGLEBUTTON, [this, command](wxCommandEvent&) { RunCommand(command); },
          button->GetId());
     return button;

@@ -1,6 +1,7 @@
 // Construction and layout of the main window.
 #include "player/gui/media_player_frame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <wx/tglbtn.h>
 
 #include "app/fs_text.h"
+#include "app/gui/program_icon.h"
 #include "app/gui/spanish_dialogs.h"
 #include "app/gui/theme.h"
 #include "app/gui/wx_text.h"
@@ -43,11 +45,16 @@ wxString engine_missing_text() {
 MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
                                    const orvane::player::EngineFactory& make_engine,
                                    orvane::online::FetchLimitsFor limits_for)
-    : wxFrame(nullptr, wxID_ANY, orvane::gui::utf8(orvane::WINDOW_TITLE), wxDefaultPosition, wxSize(1100, 750)),
+    : wxFrame(nullptr, wxID_ANY, orvane::gui::utf8(orvane::WINDOW_TITLE)),
       fetch_limits_for(std::move(limits_for)),
       command_line(std::move(args_absolute)),
       frame_poster(this),
       rng(std::random_device{}()) {
+    // Every size of the window is in logical pixels (96 per inch), made
+    // physical for the monitor the window is on: under Windows' scaling the
+    // controls grow with their fonts.
+    SetSize(FromDIP(wxSize(1100, 750)));
+    orvane::gui::set_program_icons(*this);
 
     try {
         player = make_engine();
@@ -107,41 +114,31 @@ void MediaPlayerFrame::InitUI() {
     next_btn = CommandButton(ctrl_panel, Command::next, 80);
     shuffle_btn = CommandToggle(ctrl_panel, Command::shuffle, 80);
     repeat_btn = CommandButton(ctrl_panel, Command::repeat, 130);
-    // The other label, "Desactivar Repetición", is wider than the 130 px the
-    // first one gets. The button is widened once by the difference of the two
-    // texts, so both labels show whole with the same padding and a press
-    // never moves the controls beside it.
-    const int longer_label = repeat_btn->GetTextExtent(ButtonLabel(Command::repeat, true)).x -
-                             repeat_btn->GetTextExtent(ButtonLabel(Command::repeat)).x;
-    if (longer_label > 0) repeat_btn->SetMinSize(wxSize(130 + longer_label, 30));
 
-    vol_slider = new wxSlider(ctrl_panel, wxID_ANY, 70, 0, 100, wxDefaultPosition, wxSize(120, -1));
-    vol_label = new wxStaticText(ctrl_panel, wxID_ANY,
-                                 orvane::gui::utf8(orvane::player::volume_label(100, true)),
-                                 wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
-    // As wide as its widest text, so a new volume never reflows the bar.
-    vol_label->SetMinSize(wxSize(vol_label->GetBestSize().x, -1));
-    vol_label->SetLabel("Vol: 70%");
+    vol_slider = new wxSlider(ctrl_panel, wxID_ANY, 70, 0, 100, wxDefaultPosition,
+                              FromDIP(wxSize(120, -1)));
+    vol_label = new wxStaticText(ctrl_panel, wxID_ANY, "Vol: 70%", wxDefaultPosition, wxDefaultSize,
+                                 wxALIGN_RIGHT);
     vol_label->SetForegroundColour(theme::text());
 
     ctrl_sizer = new wxBoxSizer(wxVERTICAL);
-    ctrl_sizer->Add(timeslider, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    ctrl_sizer->Add(timeslider, 0, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(10));
     btn_sizer = new wxBoxSizer(wxHORIZONTAL);
     for (wxWindow* b : {static_cast<wxWindow*>(prev_btn), static_cast<wxWindow*>(play_btn),
                         static_cast<wxWindow*>(pause_btn), static_cast<wxWindow*>(stop_btn),
                         static_cast<wxWindow*>(next_btn), static_cast<wxWindow*>(shuffle_btn),
                         static_cast<wxWindow*>(repeat_btn)}) {
-        btn_sizer->Add(b, 0, wxALL, 5);
+        btn_sizer->Add(b, 0, wxALL, FromDIP(5));
     }
     btn_sizer->AddStretchSpacer(1);
-    ctrl_sizer->Add(btn_sizer, 0, wxEXPAND | wxBOTTOM, 5);
+    ctrl_sizer->Add(btn_sizer, 0, wxEXPAND | wxBOTTOM, FromDIP(5));
     // Where the bar is too narrow for the buttons and the volume together
     // (as beside the playlist at the default window size), the volume text
     // and slider move to this line of their own, still at the right end,
     // instead of being squeezed to nothing. PlaceVolume decides.
     vol_row = new wxBoxSizer(wxHORIZONTAL);
     vol_row->AddStretchSpacer(1);
-    ctrl_sizer->Add(vol_row, 0, wxEXPAND | wxBOTTOM, 5);
+    ctrl_sizer->Add(vol_row, 0, wxEXPAND | wxBOTTOM, FromDIP(5));
     AddVolume(btn_sizer);
     ctrl_sizer->Hide(vol_row);
     ctrl_panel->SetSizer(ctrl_sizer);
@@ -156,7 +153,7 @@ void MediaPlayerFrame::InitUI() {
     playlist = new TalvikPlaylist(panel);
     playlist->SetBackgroundColour(theme::list_background());
     playlist->SetForegroundColour(theme::playlist_text());
-    playlist->SetMinSize(wxSize(300, -1));
+    playlist->SetMinSize(FromDIP(wxSize(300, -1)));
 
     main_sizer = new wxBoxSizer(wxHORIZONTAL);
     left_sizer = new wxBoxSizer(wxVERTICAL);
@@ -164,8 +161,8 @@ void MediaPlayerFrame::InitUI() {
     left_sizer->Add(ctrl_panel, 0, wxEXPAND);
     main_sizer->Add(left_sizer, 1, wxEXPAND);
     auto* right_sizer = new wxBoxSizer(wxVERTICAL);
-    right_sizer->Add(playlist_label, 0, wxALL, 10);
-    right_sizer->Add(playlist, 1, wxEXPAND | wxRIGHT | wxBOTTOM, 10);
+    right_sizer->Add(playlist_label, 0, wxALL, FromDIP(10));
+    right_sizer->Add(playlist, 1, wxEXPAND | wxRIGHT | wxBOTTOM, FromDIP(10));
     main_sizer->Add(right_sizer, 0, wxEXPAND);
     side_column = right_sizer;
     panel->SetSizer(main_sizer);
@@ -174,9 +171,32 @@ void MediaPlayerFrame::InitUI() {
     panel->Bind(wxEVT_SIZE, [this, right_sizer](wxSizeEvent& event) {
         PlaceVolume(event.GetSize().GetWidth() - right_sizer->GetMinSize().GetWidth());
         event.Skip();
+        CallAfter([this] { ApplyLeastSize(); });
+    });
+    // Moved to a monitor of another scale, the toolkit rescales the sizes
+    // given above and the fonts; what was measured on the old font is
+    // measured again, and the window laid out anew.
+    Bind(wxEVT_DPI_CHANGED, [this, panel](wxDPIChangedEvent& event) {
+        event.Skip();
+        CallAfter([this, panel] {
+            SizeToTexts();
+            panel->Layout();
+        });
+    });
+    // GTK knows its controls' true sizes only once they are shown.
+    Bind(wxEVT_SHOW, [this, panel](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) {
+            CallAfter([this, panel] {
+                SizeToTexts();
+                panel->Layout();
+            });
+        }
     });
 
     CreateMenuBar();
+    // Once the menu bar is there, which the window's least size holds too.
+    SizeToTexts();
     BindTransport();
     Bind(wxEVT_CHAR_HOOK, &MediaPlayerFrame::OnKeyDown, this);
     BindViewCommands();
@@ -185,9 +205,54 @@ void MediaPlayerFrame::InitUI() {
     BindVideoOutput();
 }
 
+void MediaPlayerFrame::SizeToTexts() {
+    // The other label, "Desactivar Repetición", is wider than the 130 px the
+    // first one gets. The button is widened once by the difference of the two
+    // texts, so both labels show whole with the same padding and a press
+    // never moves the controls beside it.
+    const int longer_label = repeat_btn->GetTextExtent(ButtonLabel(Command::repeat, true)).x -
+                             repeat_btn->GetTextExtent(ButtonLabel(Command::repeat)).x;
+    repeat_btn->SetMinSize(FromDIP(wxSize(130, 30)) + wxSize(std::max(longer_label, 0), 0));
+    // As wide as its widest text, so a new volume never reflows the bar.
+    const wxString shown = vol_label->GetLabel();
+    vol_label->SetMinSize(wxDefaultSize);
+    vol_label->SetLabel(orvane::gui::utf8(orvane::player::volume_label(100, true)));
+    vol_label->SetMinSize(wxSize(vol_label->GetBestSize().x, -1));
+    vol_label->SetLabel(shown);
+
+    // The smallest window still shows every control whole: the button row
+    // at its full width, the volume on its own line below it, the playlist
+    // column, and a video area of at least kMinVideoHeight.
+    video_panel->SetMinSize(FromDIP(wxSize(-1, kMinVideoHeight)));
+    wxWindow* const panel = video_panel->GetParent();
+    const wxSize now = panel->GetSize();
+    PlaceVolume(0);
+    least_panel = panel->GetSizer()->GetMinSize();
+    PlaceVolume(now.GetWidth() - playlist->GetContainingSizer()->GetMinSize().GetWidth());
+    least_frame_extra = wxDefaultSize;
+    ApplyLeastSize();
+}
+
+void MediaPlayerFrame::ApplyLeastSize() {
+    // The panel fills what the frame leaves inside its borders, title and
+    // menu bar. Once it is laid out, that difference is measured (GTK learns
+    // the window manager's borders only after the window is shown); before,
+    // the toolkit's client size stands in for the panel.
+    wxWindow* const panel = video_panel->GetParent();
+    const wxSize inside = panel->GetSize();
+    if (inside != GetClientSize() || inside.GetHeight() <= 0) {
+        SetMinClientSize(least_panel);
+        return;
+    }
+    const wxSize extra = GetSize() - inside;
+    if (extra == least_frame_extra) return;
+    least_frame_extra = extra;
+    SetMinSize(least_panel + extra);
+}
+
 void MediaPlayerFrame::AddVolume(wxSizer* row) {
-    row->Add(vol_label, 0, wxCENTER | wxRIGHT, 5);
-    row->Add(vol_slider, 0, wxCENTER | wxRIGHT, 10);
+    row->Add(vol_label, 0, wxCENTER | wxRIGHT, FromDIP(5));
+    row->Add(vol_slider, 0, wxCENTER | wxRIGHT, FromDIP(10));
 }
 
 void MediaPlayerFrame::PlaceVolume(int bar_width) {

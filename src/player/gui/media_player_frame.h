@@ -204,8 +204,18 @@ private:
     // The volume text and slider go on the button row when `bar_width`
     // holds the row with them, else on a line of their own below it.
     void PlaceVolume(int bar_width);
+    // Sizes measured on the labels' texts in the current font (the repeat
+    // button, the volume text) and the window's smallest size made from
+    // them; again whenever the scale changes.
+    void SizeToTexts();
+    // Gives the frame the least size that holds the panel at least_panel.
+    void ApplyLeastSize();
+    // The least height of the video area in the smallest window, in
+    // logical pixels.
+    static constexpr int kMinVideoHeight = 150;
     void AddVolume(wxSizer* row);
-    // A transport button of `command`, `width` pixels wide, bound to it.
+    // A transport button of `command`, `width` logical pixels wide, bound
+    // to it.
     wxButton* CommandButton(wxWindow* parent, orvane::player::Command command, int width);
     wxToggleButton* CommandToggle(wxWindow* parent, orvane::player::Command command, int width);
     // A command's button label; `on`: while the mode it switches is on.
@@ -285,6 +295,10 @@ private:
     wxBoxSizer* ctrl_sizer = nullptr;
     wxBoxSizer* btn_sizer = nullptr;
     wxBoxSizer* vol_row = nullptr;
+    // The root panel's least size, and what the frame adds around it, as
+    // last measured.
+    wxSize least_panel;
+    wxSize least_frame_extra = wxDefaultSize;
 
     std::string last_notice_file;
     wxTimer timer;

@@ -7,7 +7,7 @@
 TalvikPlaylist::TalvikPlaylist(wxWindow* parent)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_NONE | wxLC_VIRTUAL) {
-    InsertColumn(0, "Nombre", wxLIST_FORMAT_LEFT, 300);
+    InsertColumn(0, "Nombre", wxLIST_FORMAT_LEFT, FromDIP(300));
     // The location travels with the row but is not shown.
     InsertColumn(1, "Ruta", wxLIST_FORMAT_LEFT, 0);
 }

@@ -7,6 +7,7 @@
 #include <wx/srchctrl.h>
 #include <wx/stattext.h>
 
+#include "app/gui/program_icon.h"
 #include "app/gui/theme.h"
 #include "app/gui/wx_text.h"
 #include "player/gui/media_player_frame.h"
@@ -19,12 +20,13 @@ namespace theme = orvane::gui::theme;
 
 PublicRadioDialog::PublicRadioDialog(MediaPlayerFrame* parent_frame, std::vector<Station> radios)
     : wxDialog(parent_frame, wxID_ANY, utf8("Radios publicadas en Orvane Media Server"),
-               wxDefaultPosition, wxSize(500, 500)),
+               wxDefaultPosition, FromDIP(wxSize(500, 500), parent_frame)),
       parent(parent_frame),
       all_radios(std::move(radios)),
       lowered_names(orvane::radio::lowered_names(all_radios)),
       filtered_radios(orvane::radio::filter_names(lowered_names, "")) {
     SetBackgroundColour(theme::window_background());
+    orvane::gui::set_program_icons(*this);
     InitUI();
 }
 
@@ -35,20 +37,20 @@ void PublicRadioDialog::InitUI() {
     auto* search_row = new wxBoxSizer(wxHORIZONTAL);
     auto* label = new wxStaticText(this, wxID_ANY, utf8("Buscar radio: "));
     label->SetForegroundColour(theme::text());
-    search_row->Add(label, 0, wxCENTER | wxLEFT, 5);
+    search_row->Add(label, 0, wxCENTER | wxLEFT, FromDIP(5));
     search_ctrl = new wxSearchCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    wxTE_PROCESS_ENTER);
     search_ctrl->ShowCancelButton(true);
     // Its hint would otherwise come from the toolkit, in the user's language.
     search_ctrl->SetDescriptiveText("Buscar");
-    search_row->Add(search_ctrl, 1, wxEXPAND | wxALL, 5);
-    sizer->Add(search_row, 0, wxEXPAND | wxALL, 5);
+    search_row->Add(search_ctrl, 1, wxEXPAND | wxALL, FromDIP(5));
+    sizer->Add(search_row, 0, wxEXPAND | wxALL, FromDIP(5));
 
     list = new StationNameList(this);
-    list->InsertColumn(0, utf8("Nombre Emisora"), wxLIST_FORMAT_LEFT, 460);
+    list->InsertColumn(0, utf8("Nombre Emisora"), wxLIST_FORMAT_LEFT, FromDIP(460));
     list->SetBackgroundColour(theme::list_background());
     list->SetForegroundColour(theme::text());
-    sizer->Add(list, 1, wxEXPAND | wxALL, 10);
+    sizer->Add(list, 1, wxEXPAND | wxALL, FromDIP(10));
 
     SetSizer(sizer);
     PopulateList();

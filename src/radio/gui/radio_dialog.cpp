@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/textdlg.h>
 
+#include "app/gui/program_icon.h"
 #include "app/gui/spanish_dialogs.h"
 #include "app/gui/theme.h"
 #include "app/gui/wx_text.h"
@@ -39,10 +40,12 @@ std::optional<std::string> ask_text(wxWindow* owner, const char* prompt, const c
 }  // namespace
 
 RadioDialog::RadioDialog(MediaPlayerFrame* owner)
-    : wxDialog(owner, wxID_ANY, utf8("Gestionar Emisoras de Radio"), wxDefaultPosition, wxSize(500, 450)),
+    : wxDialog(owner, wxID_ANY, utf8("Gestionar Emisoras de Radio"), wxDefaultPosition,
+               FromDIP(wxSize(500, 450), owner)),
       parent(owner),
       store(orvane::app::get_app_data_dir()) {
     SetBackgroundColour(theme::window_background());
+    orvane::gui::set_program_icons(*this);
     radios = LoadRadios();
     InitUI();
 }
@@ -52,20 +55,20 @@ void RadioDialog::InitUI() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
     list = new StationRecordList(this);
-    list->InsertColumn(0, utf8("Nombre Emisora"), wxLIST_FORMAT_LEFT, 180);
-    list->InsertColumn(1, utf8("URL del Stream"), wxLIST_FORMAT_LEFT, 280);
+    list->InsertColumn(0, utf8("Nombre Emisora"), wxLIST_FORMAT_LEFT, FromDIP(180));
+    list->InsertColumn(1, utf8("URL del Stream"), wxLIST_FORMAT_LEFT, FromDIP(280));
     list->SetBackgroundColour(theme::list_background());
     list->SetForegroundColour(theme::text());
-    sizer->Add(list, 1, wxEXPAND | wxALL, 10);
+    sizer->Add(list, 1, wxEXPAND | wxALL, FromDIP(10));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     add_btn = new wxButton(this, wxID_ANY, utf8("Agregar"));
     mod_btn = new wxButton(this, wxID_ANY, utf8("Modificar"));
     del_btn = new wxButton(this, wxID_ANY, utf8("Eliminar"));
-    buttons->Add(add_btn, 0, wxALL, 5);
-    buttons->Add(mod_btn, 0, wxALL, 5);
-    buttons->Add(del_btn, 0, wxALL, 5);
-    sizer->Add(buttons, 0, wxCENTER | wxBOTTOM, 10);
+    buttons->Add(add_btn, 0, wxALL, FromDIP(5));
+    buttons->Add(mod_btn, 0, wxALL, FromDIP(5));
+    buttons->Add(del_btn, 0, wxALL, FromDIP(5));
+    sizer->Add(buttons, 0, wxCENTER | wxBOTTOM, FromDIP(10));
 
     SetSizer(sizer);
     PopulateList();

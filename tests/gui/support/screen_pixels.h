@@ -2,6 +2,9 @@
 // pixels as a user would see it.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
@@ -15,5 +18,10 @@ namespace orvane::test {
 wxImage screen_pixels(const wxRect& area);
 // The same for the screen area of `w`.
 wxImage screen_pixels(wxWindow* w);
+
+// The icons the top-level window `w` hands the window manager
+// (_NET_WM_ICON), by size, each as straight-alpha ARGB pixels row by row;
+// none where the system has no such property.
+std::map<int, std::vector<unsigned long>> window_manager_icons(wxWindow* w);
 
 }  // namespace orvane::test

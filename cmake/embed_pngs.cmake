@@ -1,0 +1,21 @@
+# cmake -DOUT=<header> -DPNGS=<png;...> -P embed_pngs.cmake
+# Writes a header holding each PNG's bytes, for an icon bundle built into
+# the program: `program_icon_pngs`, an array of {data, size}.
+set(text "// Made at build time from the program's icon drawing; do not edit.\n#pragma once\n#include <cstddef>\n\n")
+set(index 0)
+set(entries "")
+foreach(png IN LISTS PNGS)
+    file(READ ${png} hex HEX)
+    string(LENGTH "${hex}" chars)
+    math(EXPR bytes "${chars} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," hex "${hex}")
+    string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" hex "${hex}")
+    string(APPEND text "inline constexpr unsigned char program_icon_png_${index}[] = {\n${hex}};\n")
+    string(APPEND entries "    {program_icon_png_${index}, ${bytes}},\n")
+    math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND text "\nstruct ProgramIconPng {\n    const unsigned char* data;\n    std::size_t size;\n};\n")
+string(APPEND text "inline constexpr ProgramIconPng program_icon_pngs[] = {\n${entries}};\n")
+file(WRITE ${OUT}.tmp "${text}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)
