@@ -238,6 +238,9 @@ void MediaPlayerFrame::ApplyLeastSize() {
     // menu bar. Once it is laid out, that difference is measured (GTK learns
     // the window manager's borders only after the window is shown); before,
     // the toolkit's client size stands in for the panel.
+    // Full screen and maximised the frame hides or fixes its borders; the
+    // difference is measured on the normal window only.
+    if (IsFullScreen() || IsMaximized()) return;
     wxWindow* const panel = video_panel->GetParent();
     const wxSize inside = panel->GetSize();
     if (inside != GetClientSize() || inside.GetHeight() <= 0) {
