@@ -54,9 +54,11 @@ IDLE_SECONDS = float(os.environ.get("BENCH_IDLE_SECONDS", "20"))
 ONLY = set(filter(None, os.environ.get("BENCH_ONLY", "playback,first,idle,second").split(",")))
 # Our window's client area; VLC Qt is given the same, and cvlc and mpv,
 # whose windows are all video, a window of our video area's size: every
-# player then draws the same picture size (790x444 for these clips).
+# player then draws the same picture size (790x444 for these clips). The
+# area is 790x607 at the default window size (the control bar holds the
+# volume on a line of its own there).
 WINDOW = (1100, 750)
-OUR_VIDEO_AREA = (790, 646)
+OUR_VIDEO_AREA = (790, 607)
 CLIP_SIZES = (("360p", "640x360"), ("720p", "1280x720"), ("1080p", "1920x1080"))
 # The video outputs ours picks on a display whose OpenGL is software only.
 NO_OPENGL = ["--gl=none", "--gles2=none"]

@@ -5,7 +5,7 @@ engine for bilinear scaling instead of its default bicubic. Both come from
 libswscale, the library the engine scales with; ffmpeg runs the same
 filters here. Every frame of each test clip (made as bench/players.py
 makes its clips: ffmpeg's test source, H.264) is scaled to the picture size the
-player draws at its default window size (790x444 in its 790x646 video
+player draws at its default window size (790x444 in its 790x607 video
 area) with bicubic and with the candidate, and the two are compared: SSIM
 and PSNR over all frames. The candidate passes when it stays within the
 thresholds below on every clip.
