@@ -2,8 +2,11 @@
 // manual check's answers, the prompt, the download behind its progress
 // dialog, and the hand-off to a verified installer (a recorder stands in for
 // xdg-open).
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +24,7 @@
 #include "online/update_rules.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
+#include "player/gui/talvik_playlist.h"
 #include "support/minisign_key.h"
 #include "support/test_server.h"
 
@@ -347,20 +351,40 @@ TEST_F(UpdateCheck, ABuildWithoutAKeyOffersNoDownload) {
     for (const auto& p : server.requests()) EXPECT_EQ(p.find("/sw/"), std::string::npos) << p;
 }
 
-// A descriptor that comes a byte at a time holds the window (the manual
-// check waits on the GUI thread) only until the deadline.
-TEST_F(UpdateCheck, ASlowDescriptorEndsTheManualCheckAtItsDeadline) {
+// A descriptor that comes a byte at a time: the manual check waits on its
+// own task, so a second launch's files, posted to the window as the
+// listener posts them, are taken in while it waits, and the check ends at
+// its deadline with its box. (Only a process's first window gets the
+// instance port, so the hand-off is posted here the listener's way.)
+TEST_F(UpdateCheck, ASlowDescriptorHoldsNothingAndEndsAtItsDeadline) {
     Route slow;
     slow.body = named("/sw/setup_2.3.exe") + "\n";
     slow.trickle_seconds = 0.5;
     server.set_route(descriptor_path, slow);
+    write_file(temp / "a.mp3", "x");
     std::vector<Shown> log;
+    bool handed_over_while_waiting = false;
     wxTEST_DIALOG(
         {
+            const auto start = std::chrono::steady_clock::now();
             frame->OnUpdateManual();
-            run_until([&] { return !log.empty(); }, 10s);
+            std::atomic<bool> sent = false;
+            std::thread launch([&, f = frame.get()] {
+                f->CallAfter([f, path = (temp / "a.mp3").string()] { f->HandleExternalFiles({path}); });
+                sent = true;
+            });
+            run_until([&] { return frame->get_playlist()->count() == 1; }, 10s);
+            std::cout << "hand-off applied "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count()
+                      << " ms after the check was asked for\n";
+            handed_over_while_waiting = frame->get_playlist()->count() == 1 && log.empty();
+            run_until([&] { return sent && !log.empty(); }, 10s);
+            launch.join();
         },
         box(log, wxID_OK));
+    EXPECT_TRUE(handed_over_while_waiting) << "the hand-off waited for the check";
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].caption, "Error");
     EXPECT_EQ(log[0].message,

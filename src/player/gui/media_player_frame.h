@@ -156,8 +156,8 @@ public:
     void OnFetchCancelled(wxProgressDialog* progress);
 
     // ---- updates -----------------------------------------------------------
-    // Waits for the server on the calling thread, so the start-up check
-    // runs it on a task of its own (StartUpdateCheck); safe on any thread.
+    // Waits for the server on the calling thread; both the start-up and the
+    // manual check run it on a task of its own (StartUpdateCheck).
     void CheckForUpdates(bool silent = true);
     void OnUpdateManual();
     void PromptUpdate(const std::string& version, const std::string& url);
@@ -237,9 +237,9 @@ private:
     void HoldPausedPicture();
     void DropStillIfReleased();
     void PaintVideoPanel();
-    // The silent check at start, on its own task, which never reads the
-    // window.
-    void StartUpdateCheck();
+    // The update check on its own task, which never reads the window:
+    // silent at start, answering every outcome when asked by hand.
+    void StartUpdateCheck(bool silent = true);
     // The update check's job, as both checks run it.
     orvane::online::UpdateCheckJob UpdateCheck() const;
     long random_index(long count);

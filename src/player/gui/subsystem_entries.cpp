@@ -106,11 +106,11 @@ orvane::online::UpdateCheckJob MediaPlayerFrame::UpdateCheck() const {
     return job;
 }
 
-void MediaPlayerFrame::StartUpdateCheck() {
-    orvane::online::start_update_check(UpdateCheck(),
-                                       [post = poster()](orvane::online::UpdateCheckResult result) {
-                                           orvane::online::gui::report_update_check(result, true, post);
-                                       });
+void MediaPlayerFrame::StartUpdateCheck(bool silent) {
+    orvane::online::start_update_check(
+        UpdateCheck(), [post = poster(), silent](orvane::online::UpdateCheckResult result) {
+            orvane::online::gui::report_update_check(result, silent, post);
+        });
 }
 
 void MediaPlayerFrame::CheckForUpdates(bool silent) {
@@ -118,7 +118,10 @@ void MediaPlayerFrame::CheckForUpdates(bool silent) {
                                              poster());
 }
 
-void MediaPlayerFrame::OnUpdateManual() { CheckForUpdates(false); }
+// The server may answer slowly: the window keeps handling its events (a
+// second launch's files, the transport) while the check waits on its task.
+// Its boxes were posted before as well, so they come in the same order.
+void MediaPlayerFrame::OnUpdateManual() { StartUpdateCheck(false); }
 
 void MediaPlayerFrame::PromptUpdate(const std::string& version, const std::string& url) {
     if (!orvane::online::gui::ask_to_update(version)) return;
