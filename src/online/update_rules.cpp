@@ -78,6 +78,11 @@ std::string offered_file_name(std::string_view address) {
     return std::string(slash == std::string_view::npos ? address : address.substr(slash + 1));
 }
 
+bool version_is_in_file_name(std::string_view address) {
+    const auto offered = find_version(address);
+    return offered && offered == find_version(offered_file_name(address));
+}
+
 std::optional<std::string> trusted_comment_file(std::string_view comment) {
     constexpr std::string_view key = "file:";
     std::optional<std::string> found;

@@ -56,6 +56,13 @@ std::string signature_address(std::string_view address);
 // A signature binds the installer to this name, which carries its version.
 std::string offered_file_name(std::string_view address);
 
+// Whether the version that decides "newer" (find_version of the whole
+// address) is the one its file name carries (find_version of
+// offered_file_name). The signature binds the file name only, so a version
+// read from a folder or the host ("…/v9.9/setup_1.0.exe") would let a
+// signed older installer pass for a newer one.
+bool version_is_in_file_name(std::string_view address);
+
 // The value of the "file:" field of a minisign trusted comment (fields
 // "name:value" separated by tabs, as minisign writes them:
 // "timestamp:1700000000\tfile:setup_2.3.exe\thashed"). Nothing when no

@@ -73,6 +73,25 @@ TEST(Descriptor, AddressIsTheWholeTrimmedText) {
               "2.3\r\nhttps://h/x.exe");
 }
 
+TEST(Descriptor, OfferedVersionMustBeTheFileNamesOwn) {
+    struct Case {
+        const char* address;
+        bool bound;
+    };
+    const Case cases[] = {
+        {"https://h/sw/setup_2.3.exe", true},
+        {"https://h/v2.3/setup_2.3.exe?x=1.5", true},
+        {"https://h/v9.9/setup_1.0.exe", false},       // a folder's version
+        {"https://10.0.0.7/setup_3.0.exe", false},     // the host's
+        {"https://h/sw/setup_2.3.exe?v=9.9", true},    // the query is not looked at...
+        {"https://h/sw/setup.exe?v=9.9", false},       // ...nor does it bind
+        {"https://h/sw/setup.exe", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvane::online::version_is_in_file_name(c.address), c.bound) << c.address;
+    }
+}
+
 struct FileNameCase {
     const char* name;
     std::string address;

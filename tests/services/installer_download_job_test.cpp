@@ -161,8 +161,12 @@ TEST_F(InstallerDownloadJobTest, DownloadsAndChecksOverHttps) {
     signature.body = signature_of(content);
     server.set_route("/sw/setup_2.3.exe.minisig", signature);
 
+    // By name: the numeric host would carry the version 127.0.
+    const auto named = [&](const std::string& path) {
+        return "https://localhost:" + std::to_string(server.port()) + path;
+    };
     InstallerDownloadJob job;
-    job.url = server.url("/sw/setup_2.3.exe");
+    job.url = named("/sw/setup_2.3.exe");
     job.file_name = "setup_2.3.exe";
     job.temp_dir = temp.str();
     job.detached_signature = true;
@@ -178,6 +182,31 @@ TEST_F(InstallerDownloadJobTest, DownloadsAndChecksOverHttps) {
     job.public_key = keys->stranger.public_line;
     run_installer_download(job, noting());
     EXPECT_EQ(seen.back(), "failed: la firma del instalador es de otra clave que la del editor");
+
+    // The genuine old installer with its genuine signature, offered from a
+    // folder that carries a newer version: what decides "newer" is not what
+    // is signed, so nothing is fetched. From its own folder it passes.
+    const fs::path old_file = signing.path() / "setup_1.0.exe";
+    orvane::test::write_file(old_file, "instalador 1.0");
+    signature.body = keys->publisher.sign(old_file);
+    installer.body = "instalador 1.0";
+    for (const char* folder : {"/v9.9/", "/sw/"}) {
+        server.set_route(std::string(folder) + "setup_1.0.exe", installer);
+        server.set_route(std::string(folder) + "setup_1.0.exe.minisig", signature);
+    }
+    job.public_key = keys->publisher.public_line;
+    job.file_name = "setup_1.0.exe";
+    const auto requests_before = server.requests().size();
+    seen.clear();
+    job.url = named("/v9.9/setup_1.0.exe");
+    run_installer_download(job, noting());
+    EXPECT_EQ(seen.back(),
+              "failed: la versión ofrecida (9.9) no es la del nombre del instalador (setup_1.0.exe)");
+    EXPECT_EQ(server.requests().size(), requests_before);
+    seen.clear();
+    job.url = named("/sw/setup_1.0.exe");
+    run_installer_download(job, noting());
+    EXPECT_EQ(seen.back(), "finished");
 
     // Only a download's own installer can be started; a changed file is
     // refused, and stays.

@@ -32,6 +32,11 @@ FetchLimits with_cancel(FetchLimits limits, std::stop_token cancel) {
 void run_installer_download(const InstallerDownloadJob& job, const InstallerDownloadEvents& events) {
     events.started();
     try {
+        if (!version_is_in_file_name(job.url)) {
+            throw SignatureError("la versión ofrecida (" + find_version(job.url).value_or("") +
+                                 ") no es la del nombre del instalador (" +
+                                 offered_file_name(job.url) + ")");
+        }
         auto pending = std::make_shared<PendingInstaller>();
         // The signature is small: a missing, foreign or misnamed one is
         // found before the installer costs a whole download.
