@@ -1,5 +1,6 @@
 #include "radio/station_file.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "app/utf8.h"
@@ -18,8 +19,15 @@ constexpr int max_depth = 256;
 
 // Values kept from the further members of records, all records together. A
 // hand-made file may hold some; a file that holds more is refused rather
-// than grown into memory many times its size.
-constexpr std::size_t max_kept_values = 2'000'000;
+// than grown into memory many times its size. Each kept value costs about a
+// hundred bytes, so the bound grows with the file (a further member takes
+// well over eight bytes of text in any hand-made file) up to a fixed
+// ceiling, and it is counted as values are made, so a refused file has cost
+// no more than the bound.
+constexpr std::size_t max_kept_values = 1'000'000;
+constexpr std::size_t kept_values_for(std::size_t file_bytes) {
+    return std::min(max_kept_values, std::size_t{65'536} + file_bytes / 8);
+}
 
 // Keys of one object above which a repeated key is looked up by hash.
 constexpr std::size_t few_keys = 16;
@@ -30,7 +38,7 @@ constexpr std::size_t few_keys = 16;
 // dropped items take no memory however large.
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    explicit Parser(std::string_view text) : text_(text), kept_limit_(kept_values_for(text.size())) {}
 
     // The station list's items, or nothing when the text is not JSON, not
     // an array, or holds more further values than are kept.
@@ -87,6 +95,7 @@ private:
             return parse_value(nullptr, 1);
         }
         lone_surrogate_ = false;
+        item_values_ = 0;
         JsonValue item;
         if (!parse_object(&item, 2)) return false;
         const JsonValue* name = find_member(item.members, "name");
@@ -101,24 +110,21 @@ private:
         // A record of exactly "name" and "url", in that order, is written
         // the same as a new one, so its members need not be kept.
         const bool plain = item.members.size() == 2 && item.members[0].key == "name";
+        // A plain record's values go once its texts are taken; a further
+        // member's stay with it.
         if (!plain) {
-            kept_values_ += count_values(item);
-            if (kept_values_ > max_kept_values) return false;
+            kept_values_ += item_values_;
             r.members_as_read = std::move(item.members);
         }
         content.records.push_back(std::move(r));
         return true;
     }
 
-    static std::size_t count_values(const JsonValue& v) {
-        std::size_t n = 1;
-        for (const auto& i : v.items) n += count_values(i);
-        for (const auto& m : v.members) n += count_values(m.value);
-        return n;
-    }
-
     bool parse_value(JsonValue* out, int depth) {
         if (at_end()) return false;
+        // Counted before it is made: the values of the item being read, with
+        // those kept from earlier records, stay within the bound.
+        if (out && ++item_values_ + kept_values_ > kept_limit_) return false;
         JsonValue ignored;
         JsonValue& v = out ? *out : ignored;
         switch (peek()) {
@@ -330,7 +336,9 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     bool lone_surrogate_ = false;
-    std::size_t kept_values_ = 0;
+    std::size_t kept_limit_;
+    std::size_t kept_values_ = 0;  // in records kept so far
+    std::size_t item_values_ = 0;  // in the item being read
 };
 
 class Writer {

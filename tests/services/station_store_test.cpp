@@ -13,7 +13,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <new>
 #include <set>
 #include <string>
 
@@ -281,6 +284,38 @@ TEST_F(StationStoreTest, DiskFullMidSaveLeavesTheOldFile) {
     EXPECT_EQ(result, "error: " + folder.file().string() + ": el archivo es demasiado grande");
     EXPECT_EQ(read_file(folder.file()), good);
     EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
+}
+
+// A hostile file of nested empty lists in a further member: refused with
+// memory a small multiple of the file. The child may map little more than
+// the file and six times its size; a parser that built the whole tree first
+// runs out of memory there.
+TEST(StationFileMemory, NestedListsAreRefusedWithinAFewTimesTheFileSize) {
+    constexpr std::size_t size = std::size_t{32} << 20;
+    std::string bytes = "[{\"name\": \"a\", \"url\": \"b\", \"x\": [";
+    while (bytes.size() < size) bytes += "[[],[]],";
+    bytes += "[]]}]";
+    const std::string result = in_child([&]() -> std::string {
+        std::ifstream status("/proc/self/status");
+        std::size_t vm_kb = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmSize:", 0) == 0) vm_kb = std::stoul(line.substr(7));
+        }
+        const rlim_t cap = vm_kb * 1024 + 6 * bytes.size();
+        const rlimit limit{cap, cap};
+        if (vm_kb == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) return "skip: no address space limit";
+        try {
+            const auto start = steady_clock::now();
+            const bool refused = !read_station_file(bytes).has_value();
+            std::cout << "refused after "
+                      << duration_cast<milliseconds>(steady_clock::now() - start).count() << " ms\n";
+            return refused ? "refused" : "read";
+        } catch (const std::bad_alloc&) {
+            return "out of memory";
+        }
+    });
+    if (orvane::test::skipped(result)) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "refused");
 }
 
 }  // namespace
