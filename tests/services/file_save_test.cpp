@@ -130,11 +130,14 @@ TEST_F(FileSaveTest, NeitherFolderNorFileWritableIsAnErrorThatChangesNothing) {
     EXPECT_EQ(names_in(folder), std::set<std::string>{"radios.json"});
 }
 
-// Something planted under the new file's name: a link to another file (its
-// target must not change), a link to nowhere (nothing may be created
-// there), a plain leftover of an interrupted save. The saved file is a plain
-// file again with its old mode, never the link.
-TEST_F(FileSaveTest, PlantedNewFileIsNeverFollowed) {
+// Something at the name an earlier version used for its new file, or left
+// there: a link to another file (its target must not change), a link to
+// nowhere (nothing may be created there), a plain leftover, a folder with a
+// file in it. Each save takes a name of its own, so none of them is
+// followed, removed or in the way: the save still replaces the file whole
+// (a new file, not a rewrite in place), a plain file again with its old
+// mode, never the link.
+TEST_F(FileSaveTest, NothingAtAnyNewFileNameIsFollowedRemovedOrInTheWay) {
     const fs::path victim = dir / "victim";
     const fs::path nowhere = dir / "nowhere";
     write_file(victim, "secret");
@@ -146,25 +149,35 @@ TEST_F(FileSaveTest, PlantedNewFileIsNeverFollowed) {
         {"link_to_file", [&](const fs::path& p) { fs::create_symlink(victim, p); }},
         {"dangling_link", [&](const fs::path& p) { fs::create_symlink(nowhere, p); }},
         {"leftover", [&](const fs::path& p) { write_file(p, "half"); }},
+        {"folder_with_a_file",
+         [&](const fs::path& p) {
+             fs::create_directory(p);
+             write_file(p / "x", "x");
+         }},
     };
     for (const auto& c : cases) {
         for (const char* name : {"radios.json", "last_notice.txt"}) {
             SCOPED_TRACE(std::string(c.what) + " " + name);
             const fs::path file = dir / name;
+            const fs::path planted = dir / (std::string(name) + ".new");
             write_file(file, "old");
             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-            c.plant(dir / (std::string(name) + ".new"));
+            c.plant(planted);
+            const ino_t before = inode_of(file);
 
             EXPECT_EQ(save_result(file, "new"), "saved");
             EXPECT_EQ(read_file(file), "new");
+            EXPECT_NE(inode_of(file), before) << "rewritten in place";
             EXPECT_FALSE(fs::is_symlink(file));
             EXPECT_EQ(fs::status(file).permissions(),
                       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (std::string(name) + ".new"))));
+            EXPECT_TRUE(fs::exists(fs::symlink_status(planted))) << "another's file was removed";
+            EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{name, planted.filename().string(), "victim"}));
             EXPECT_EQ(read_file(victim), "secret");
             EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write);
             EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
             fs::remove(file);
+            fs::remove_all(planted);
         }
     }
 }

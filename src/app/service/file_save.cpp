@@ -1,6 +1,7 @@
 #include "app/service/file_save.h"
 
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "app/fs_text.h"
@@ -23,8 +24,8 @@ public:
     NewFileGuard(const NewFileGuard&) = delete;
     NewFileGuard& operator=(const NewFileGuard&) = delete;
     ~NewFileGuard() {
-        // The save's own outcome is what counts; a leftover is removed by the
-        // next save before it makes its own.
+        // The save's own outcome is what counts; a leftover of a process
+        // killed mid-save keeps its unique name and meets no later save.
         std::error_code ignored;
         if (armed_) fs::remove(to_path(path_), ignored);
     }
@@ -35,22 +36,30 @@ private:
     bool armed_ = true;
 };
 
+// A name beside `target` that no other save picks: 64 random bits.
+std::string fresh_name(const std::string& target) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::random_device random;
+    std::string name = target + ".new-";
+    for (int i = 0; i < 4; ++i) {
+        auto bits = random();
+        for (int j = 0; j < 4; ++j, bits >>= 4) name += hex[bits & 0xf];
+    }
+    return name;
+}
+
 // The atomic route. False when the folder refuses it, so that only a
 // rewrite in place is left; other failures throw.
 bool replace_through_new_file(const std::string& target, std::string_view bytes, bool target_exists) {
-    const std::string fresh = target + ".new";
+    std::string fresh;
     for (int attempt = 0;; ++attempt) {
+        fresh = fresh_name(target);
         try {
             platform::write_new_file(fresh, bytes, target_exists ? target : std::string());
             break;
         } catch (const platform::FileError& e) {
-            if (e.failure == platform::FileFailure::exists && attempt == 0) {
-                // Left by an interrupted save, or planted: only the name goes,
-                // never what a link there points at.
-                std::error_code ec;
-                fs::remove(to_path(fresh), ec);
-                if (!ec) continue;
-            }
+            // Taken (by chance, or planted): another name, never the one there.
+            if (e.failure == platform::FileFailure::exists && attempt < 16) continue;
             if (refused(e)) return false;
             throw;
         }
@@ -66,9 +75,24 @@ bool replace_through_new_file(const std::string& target, std::string_view bytes,
     return true;
 }
 
+// Writes the recovery copy of a rewrite in place, flushed: a new file, or
+// the regular file already there rewritten (a link there is not followed).
+void write_recovery_copy(const std::string& copy, std::string_view bytes, const std::string& target) {
+    try {
+        try {
+            platform::write_new_file(copy, bytes, target);
+        } catch (const platform::FileError& e) {
+            if (e.failure != platform::FileFailure::exists) throw;
+            platform::rewrite_file_in_place(copy, bytes);
+        }
+    } catch (const platform::FileError& e) {
+        throw platform::SystemError(copy + ": " + e.reason());
+    }
+}
+
 }  // namespace
 
-void save_file(const std::string& path, std::string_view bytes) {
+void save_file(const std::string& path, std::string_view bytes, const std::string& recovery_copy) {
     fs::path target = to_path(path);
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(target, ec))) {
@@ -82,12 +106,17 @@ void save_file(const std::string& path, std::string_view bytes) {
         // the user may not write (read-only, or another user's) must stay as
         // it is, as it would under a plain rewrite.
         if (exists) platform::check_file_writable(target_text);
-        if (replace_through_new_file(target_text, bytes, exists)) return;
+        if (replace_through_new_file(target_text, bytes, exists)) {
+            // A copy from an earlier rewrite in place no longer matches.
+            if (!recovery_copy.empty()) fs::remove(to_path(recovery_copy), ec);
+            return;
+        }
         if (!exists) {
             // Nothing to rewrite in place: the folder's refusal is the reason.
             platform::write_new_file(target_text, bytes, {});
             return;
         }
+        if (!recovery_copy.empty()) write_recovery_copy(recovery_copy, bytes, target_text);
         platform::rewrite_file_in_place(target_text, bytes);
     } catch (const platform::FileError& e) {
         throw platform::SystemError(target_text + ": " + e.reason());
