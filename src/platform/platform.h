@@ -116,6 +116,22 @@ void rewrite_file_in_place(const std::string& path, std::string_view bytes);
 // the existing file `path` for writing. Changes nothing.
 void check_file_writable(const std::string& path);
 
+// An exclusive lock that orders the program's own read-change-write cycles
+// on the files of `folder` among its processes, held until this goes; nothing
+// else honours it. POSIX systems lock the folder itself (flock), so nothing
+// is added to it; Windows locks the file `lock_name` in it (LockFileEx),
+// created when missing. Throws FileError when it cannot be taken.
+class FolderLock {
+public:
+    FolderLock(const std::string& folder, const std::string& lock_name);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    std::intptr_t handle_;
+};
+
 // ---- programs --------------------------------------------------------------
 
 // Opens a file with its default application without waiting for it

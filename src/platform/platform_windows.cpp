@@ -318,6 +318,24 @@ void rewrite_file_in_place(const std::string& path, std::string_view bytes) {
     if (!::CloseHandle(file.release())) throw_file_error(path);
 }
 
+FolderLock::FolderLock(const std::string& folder, const std::string& lock_name) {
+    const std::string path = folder + "\\" + lock_name;
+    UniqueHandle file = adopt(::CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) throw_file_error(path);
+    OVERLAPPED whole{};
+    if (!::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        throw_file_error(path);
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file.release());
+}
+
+FolderLock::~FolderLock() {
+    // Closing the handle gives the lock back.
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
 void check_file_writable(const std::string& path) {
     const UniqueHandle file = adopt(::CreateFileW(widen(path).c_str(), GENERIC_WRITE,
                                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

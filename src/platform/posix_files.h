@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,20 @@ inline void rewrite_file_in_place(const std::string& path, std::string_view byte
 inline void check_file_writable(const std::string& path) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) throw_file_error(path);
+}
+
+// Opens and locks the folder `path`; the descriptor holds the lock until it
+// is closed.
+inline int open_locked_folder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw_file_error(path);
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        ::close(fd);
+        throw_file_error(path, err);
+    }
+    return fd;
 }
 
 }  // namespace orvane::platform::posix

@@ -17,9 +17,12 @@
 #include <functional>
 #include <iostream>
 #include <new>
+#include <random>
+#include <thread>
 #include <set>
 #include <string>
 
+#include "app/service/file_save.h"
 #include "support/child_process.h"
 #include "support/test_files.h"
 
@@ -282,6 +285,164 @@ TEST_F(StationStoreTest, DiskFullMidSaveLeavesTheOldFile) {
     });
     if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << result;
     EXPECT_EQ(result, "error: " + folder.file().string() + ": el archivo es demasiado grande");
+    EXPECT_EQ(read_file(folder.file()), good);
+    EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
+}
+
+// Two windows of one user, each with the list as it read it: a save made
+// after the other's merges the stations, whole records, instead of
+// overwriting them. Each row: what the first window does, then the second.
+TEST_F(StationStoreTest, ASaveAfterAnotherWindowsMergesItsChanges) {
+    const Station s1{"uno", "http://127.0.0.1/1"}, s2{"dos", "http://127.0.0.1/2"},
+        s3{"tres", "http://127.0.0.1/3"}, x{"x", "http://127.0.0.1/x"}, y{"y", "http://127.0.0.1/y"};
+    using Edit = std::function<void(std::vector<StationRecord>&)>;
+    const auto add = [](Station st) -> Edit { return [st](auto& r) { r.push_back(StationRecord::fresh(st)); }; };
+    const auto remove = [](std::size_t i) -> Edit { return [i](auto& r) { r.erase(r.begin() + i); }; };
+    const auto change = [](std::size_t i, Station st) -> Edit {
+        return [i, st](auto& r) { r[i] = StationRecord::fresh(st); };
+    };
+    const struct {
+        const char* what;
+        Edit first, second;
+        std::vector<Station> file;
+    } cases[] = {
+        {"both add", add(x), add(y), {s1, s2, s3, x, y}},
+        {"one removes, the other adds", remove(0), add(y), {s2, s3, y}},
+        {"one changes, the other removes", change(2, x), remove(0), {s2, x}},
+        {"both remove the same", remove(1), remove(1), {s1, s3}},
+        {"both change different ones", change(0, x), change(2, y), {x, s2, y}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(folder.file(), write_station_file(fresh({s1, s2, s3}), LineEnd::lf));
+        auto first = store();
+        auto second = store();
+        auto mine = first.load().records;
+        auto theirs = second.load().records;
+        c.first(mine);
+        first.save(mine);
+        c.second(theirs);
+        const auto shown = second.save(theirs);
+        std::vector<Station> got;
+        for (const auto& r : shown) got.push_back(r.station);
+        EXPECT_EQ(got, c.file) << "what the second window then shows";
+        const auto content = read_station_file(read_file(folder.file()));
+        ASSERT_TRUE(content);
+        EXPECT_EQ(content->records, shown);
+        EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
+    }
+}
+
+// Two processes of one user adding stations one at a time, side by side: no
+// save fails (none removes the other's new file) and no station is lost.
+TEST_F(StationStoreTest, SaversSideBySideLoseNothing) {
+    constexpr int each = 40;
+    const auto saver = [&](const std::string& who) -> std::string {
+        auto s = store();
+        auto records = s.load().records;
+        for (int i = 0; i < each; ++i) {
+            records.push_back(StationRecord::fresh({who + std::to_string(i), "http://127.0.0.1/" + who}));
+            try {
+                records = s.save(records);
+            } catch (const std::exception& e) {
+                return e.what();
+            }
+        }
+        return "ok";
+    };
+    std::string other;
+    std::thread second([&] { other = in_child([&] { return saver("b"); }); });
+    const std::string mine = in_child([&] { return saver("a"); });
+    second.join();
+    EXPECT_EQ(mine, "ok");
+    EXPECT_EQ(other, "ok");
+    const auto loaded = store().load();
+    EXPECT_EQ(loaded.state, StationFileState::read);
+    std::set<std::string> names;
+    for (const auto& r : loaded.records) names.insert(r.station.name);
+    EXPECT_EQ(names.size(), 2u * each);
+    EXPECT_EQ(loaded.records.size(), 2u * each) << "stations duplicated or lost";
+    EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
+}
+
+// Where the folder lets the file be rewritten only in place (a sticky
+// folder of root's, the file root's but writable by all), a saver killed
+// with SIGKILL at any moment leaves a list that reads whole: the old one or
+// the new, from the file or, when the kill tore the file, from its flushed
+// copy. The saver writes the store's bytes the way its save does, without
+// the merge's reading of the whole file before each save.
+TEST_F(StationStoreTest, RewriteInPlaceKilledAnywhereLeavesAWholeList) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's folder";
+    fs::permissions(folder.path(), fs::perms(0755));
+    const fs::path data = folder.path() / "data";
+    fs::create_directory(data);
+    std::vector<Station> a, b;
+    for (int i = 0; i < 60000; ++i) a.push_back({"a" + std::to_string(i), "http://127.0.0.1/a"});
+    for (int i = 0; i < 45000; ++i) b.push_back({"bb" + std::to_string(i), "http://127.0.0.1/bb"});
+    const std::string a_text = write_station_file(fresh(a), LineEnd::lf);
+    const std::string b_text = write_station_file(fresh(b), LineEnd::lf);
+    const StationStore store_there(data.string(), LineEnd::lf);
+    write_file(store_there.file_path(), a_text);
+    fs::permissions(store_there.file_path(), fs::perms(0666));
+    fs::permissions(data, fs::perms(01777));
+    std::mt19937 random(7);
+    constexpr int rounds = 60;
+    int torn = 0;
+    for (int round = 0; round < rounds; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            if (!orvane::test::become_nobody().empty()) ::_exit(3);
+            for (int n = 0;; ++n) {
+                orvane::app::save_file(store_there.file_path(), n % 2 ? a_text : b_text,
+                                       store_there.recovery_path());
+                if (n == 0 && ::write(ready[1], "r", 1) != 1) ::_exit(4);
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the saver never saved";
+        ::close(ready[0]);
+        std::this_thread::sleep_for(microseconds(random() % 40000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended by itself: " << status;
+        StationStore reader(data.string(), LineEnd::lf);
+        const auto loaded = reader.load();
+        std::vector<Station> shown;
+        for (const auto& r : loaded.records) shown.push_back(r.station);
+        EXPECT_TRUE(shown == a || shown == b) << "round " << round << ": " << shown.size() << " stations";
+        if (loaded.state == StationFileState::recovered) ++torn;
+    }
+    std::cout << torn << " of " << rounds << " kills tore the file; each was read from its copy\n";
+    // Besides the two, only new files of killed saves, under names of their own.
+    for (const auto& e : fs::directory_iterator(data)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "radios.json" || name == "radios.json.copia" ||
+                    name.rfind("radios.json.new-", 0) == 0)
+            << name;
+    }
+}
+
+// With no way to write the copy (a folder of root's without write access,
+// no copy there yet), the file is not rewritten at all.
+TEST_F(StationStoreTest, NoRewriteInPlaceWithoutItsCopy) {
+    const std::string good = "[\n    {\n        \"name\": \"a\",\n        \"url\": \"b\"\n    }\n]";
+    write_file(folder.file(), good);
+    fs::permissions(folder.file(), fs::perms(0666));
+    fs::permissions(folder.path(), fs::perms(0755));
+    const std::string result = in_child([&]() -> std::string {
+        if (auto why = orvane::test::become_nobody(); !why.empty()) return why;
+        auto s = store();
+        s.load();
+        return save_result(s, {});
+    });
+    if (orvane::test::skipped(result)) GTEST_SKIP() << result;
+    EXPECT_EQ(result, "error: " + folder.file().string() + ".copia: permiso denegado");
     EXPECT_EQ(read_file(folder.file()), good);
     EXPECT_EQ(folder.names(), std::set<std::string>{"radios.json"});
 }

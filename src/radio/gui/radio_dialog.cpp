@@ -89,7 +89,8 @@ std::vector<StationRecord> RadioDialog::LoadRadios() {
 void RadioDialog::SaveRadios() {
     std::optional<std::string> error;
     try {
-        store.save(radios);
+        // Another window's stations saved meanwhile come back merged in.
+        radios = store.save(radios);
     } catch (const std::exception& e) {
         error = e.what();
     }

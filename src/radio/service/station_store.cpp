@@ -1,6 +1,7 @@
 #include "radio/service/station_store.h"
 #include "app/system_error_text.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -55,24 +56,91 @@ std::optional<std::string> read_whole(const fs::path& p) {
 
 }  // namespace
 
+namespace {
+
+// The station list in `bytes`, or nothing when they hold none.
+std::optional<StationFileContent> parse(const std::optional<std::string>& bytes) {
+    if (!bytes) return std::nullopt;
+    try {
+        return read_station_file(*bytes);
+    } catch (const std::exception&) {
+        // A huge list may not fit in memory; like every other reading
+        // failure it means "unreadable".
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> read_bytes(const fs::path& p) {
+    try {
+        return read_whole(p);
+    } catch (const std::exception&) {
+        return std::nullopt;  // the stream reports some read errors by throwing
+    }
+}
+
+// `theirs` (the file as another window left it) with this opening's
+// changes from `base` to `ours`: stations are whole records, so a removed
+// one is removed where the file still has it, a changed one (removed and
+// added in one step) takes its place, and added ones go to the end.
+std::vector<StationRecord> merge(const std::vector<StationRecord>& base,
+                                 const std::vector<StationRecord>& ours,
+                                 std::vector<StationRecord> theirs) {
+    std::vector<StationRecord> removed = base;
+    std::vector<StationRecord> added;
+    for (const auto& r : ours) {
+        const auto it = std::find(removed.begin(), removed.end(), r);
+        if (it != removed.end()) {
+            removed.erase(it);
+        } else {
+            added.push_back(r);
+        }
+    }
+    // A change keeps the number of stations: each removed one has its
+    // replacement, in the same order.
+    const bool changed_in_place = removed.size() == added.size();
+    std::vector<bool> placed(added.size(), false);
+    for (std::size_t i = 0; i < removed.size(); ++i) {
+        const auto it = std::find(theirs.begin(), theirs.end(), removed[i]);
+        if (it == theirs.end()) continue;  // already gone there
+        if (changed_in_place) {
+            *it = added[i];
+            placed[i] = true;
+        } else {
+            theirs.erase(it);
+        }
+    }
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        if (!placed[i]) theirs.push_back(added[i]);
+    }
+    return theirs;
+}
+
+}  // namespace
+
 LoadedStations StationStore::load() {
     set_aside_pending_ = false;
     set_aside_.reset();
+    base_.clear();
+    base_bytes_.reset();
     const fs::path p = to_path(path_);
     if (nothing_at(p)) return {{}, StationFileState::missing, 0};
 
-    std::optional<StationFileContent> content;
-    try {
-        if (const auto bytes = read_whole(p)) content = read_station_file(*bytes);
-    } catch (const std::exception&) {
-        // The stream reports some read errors by throwing, and a huge list
-        // may not fit in memory; like every other reading failure it means
-        // "unreadable".
-    }
+    base_bytes_ = read_bytes(p);
+    std::optional<StationFileContent> content = parse(base_bytes_);
     if (!content) {
+        // A rewrite in place that was interrupted: its copy, written and
+        // flushed before the rewrite began, holds the whole list.
+        const fs::path copy = to_path(recovery_path());
+        std::optional<StationFileContent> recovered;
+        if (!nothing_at(copy)) recovered = parse(read_bytes(copy));
+        if (recovered && recovered->left_out == 0) {
+            base_ = recovered->records;
+            return {std::move(recovered->records), StationFileState::recovered, 0};
+        }
         set_aside_pending_ = true;
         return {{}, StationFileState::unreadable, 0};
     }
+    base_ = content->records;
     if (content->left_out > 0) {
         set_aside_pending_ = true;
         return {std::move(content->records), StationFileState::incomplete, content->left_out};
@@ -95,13 +163,41 @@ void StationStore::set_file_aside() {
     set_aside_ = aside;
 }
 
-void StationStore::save(const std::vector<StationRecord>& records) {
+std::vector<StationRecord> StationStore::save(const std::vector<StationRecord>& records) {
+    // Another window's save waits here until this one has read, merged and
+    // written. Where the lock cannot be taken (a folder that cannot be
+    // opened, a lock file that cannot be made) saves take no turns.
+    std::optional<platform::FolderLock> turn;
+    try {
+        turn.emplace(from_path(to_path(path_).parent_path()), std::string(STATIONS_FILE_NAME) + ".lock");
+    } catch (const platform::FileError&) {
+    }
+
+    std::vector<StationRecord> result = records;
     if (set_aside_pending_) {
         set_file_aside();
         set_aside_pending_ = false;
+    } else {
+        const fs::path p = to_path(path_);
+        const std::optional<std::string> now =
+            nothing_at(p) ? std::nullopt : read_bytes(p);
+        if (now != base_bytes_) {
+            const auto theirs = parse(now);
+            if (theirs && theirs->left_out == 0) {
+                result = merge(base_, records, theirs->records);
+            } else if (now) {
+                // Saved by another as something this program cannot read
+                // whole: kept aside, as an unreadable file is at the start.
+                set_file_aside();
+            }
+        }
     }
 
-    orvane::app::save_file(path_, write_station_file(records, line_end_));
+    std::string bytes = write_station_file(result, line_end_);
+    orvane::app::save_file(path_, bytes, recovery_path());
+    base_ = result;
+    base_bytes_ = std::move(bytes);
+    return result;
 }
 
 }  // namespace orvane::radio
