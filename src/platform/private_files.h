@@ -21,6 +21,15 @@ namespace orvane::platform {
 // as a failure). Throws SystemError with the system's reason.
 std::optional<std::string> make_private_dir(const std::string& path_prefix);
 
+// The first folder, from `folder` up to the root, whose entries a user other
+// than this one (or root) could rename or replace: one owned by another
+// user, or writable by others (or by a group not this user's own) without
+// the sticky bit, on POSIX systems, where `folder` is resolved through its
+// links first. Nothing when there is none. Windows gives nothing: the
+// user's own folders there are guarded by their access lists. Throws
+// SystemError when `folder` cannot be looked at.
+std::optional<std::string> folder_others_can_change(const std::string& folder);
+
 // A file created by this process under a name that was free, and held open
 // from then on, so that what is read back is what was written.
 class HeldFile {

@@ -3,6 +3,7 @@
 #include "app/system_error_text.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +21,27 @@ std::optional<std::string> make_private_dir(const std::string& path_prefix) {
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) throw SystemError(errno_text(errno));
     return std::string(name.data());
+}
+
+std::optional<std::string> folder_others_can_change(const std::string& folder) {
+    char* resolved = ::realpath(folder.c_str(), nullptr);
+    if (!resolved) throw SystemError(folder + ": " + std::strerror(errno));
+    std::string path(resolved);
+    std::free(resolved);
+    const uid_t me = ::geteuid();
+    const gid_t my_group = ::getegid();
+    for (;;) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) throw SystemError(path + ": " + std::strerror(errno));
+        const bool sticky = (st.st_mode & S_ISVTX) != 0;
+        const bool foreign_owner = st.st_uid != me && st.st_uid != 0;
+        const bool others_write = (st.st_mode & S_IWOTH) != 0 ||
+                                  ((st.st_mode & S_IWGRP) != 0 && st.st_gid != my_group);
+        if (foreign_owner || (others_write && !sticky)) return path;
+        if (path == "/") return std::nullopt;
+        const std::size_t slash = path.rfind('/');
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
 }
 
 HeldFile::HeldFile(const std::string& path) : path_(path) {

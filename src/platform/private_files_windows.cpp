@@ -54,6 +54,8 @@ std::optional<std::string> make_private_dir(const std::string& path_prefix) {
     return std::nullopt;
 }
 
+std::optional<std::string> folder_others_can_change(const std::string&) { return std::nullopt; }
+
 HeldFile::HeldFile(const std::string& path) : path_(path) {
     fd_ = ::_wopen(widen(path).c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                    _S_IREAD | _S_IWRITE);

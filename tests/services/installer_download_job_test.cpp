@@ -13,7 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+#include "app/service/private_folder.h"
 #include "online/service/installer_download_job.h"
+#include "support/child_process.h"
 #include "support/minisign_key.h"
 #include "support/test_files.h"
 #include "support/test_server.h"
@@ -145,6 +149,57 @@ TEST_F(InstallerDownloadJobTest, EndsThatAreNotAFinishLeaveNothingOnDisk) {
         EXPECT_EQ(seen.back(), c.ending);
         EXPECT_EQ(asked.size(), c.installer_fetched ? 2u : 1u);
         EXPECT_TRUE(fs::is_empty(temp.path())) << "files were left behind";
+    }
+}
+
+// The installer is started by its path, so it is downloaded only where no
+// other user can rename a folder on that path. In a shared folder without
+// the sticky bit another user ("nobody") can move the download's own
+// private folder away (and put theirs in its place): the job refuses such a
+// folder before fetching anything. With the sticky bit they cannot, and the
+// download goes ahead.
+TEST_F(InstallerDownloadJobTest, ASharedFolderOthersCanChangeIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    fs::permissions(temp.path(), fs::perms(0755));
+    const struct {
+        const char* what;
+        fs::perms mode;
+        bool refused;
+    } cases[] = {{"0777 without the sticky bit", fs::perms(0777), true},
+                 {"1777 like /tmp", fs::perms(01777), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path shared = temp.path() / "compartida";
+        fs::create_directory(shared);
+        fs::permissions(shared, c.mode);
+
+        // What another user can do to a private folder made there.
+        const std::string folder = orvane::app::make_private_folder(shared.string(), "orvane-update-");
+        const std::string moved = orvane::test::in_child([&]() -> std::string {
+            if (auto why = orvane::test::become_nobody(); !why.empty()) return why;
+            return ::rename(folder.c_str(), (shared / "otra").c_str()) == 0 ? "moved" : "refused";
+        });
+        if (orvane::test::skipped(moved)) GTEST_SKIP() << moved;
+        EXPECT_EQ(moved, c.refused ? "moved" : "refused");
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        fs::permissions(shared, c.mode);
+
+        seen.clear();
+        asked.clear();
+        auto job = job_serving("instalador");
+        job.temp_dir = shared.string();
+        run_installer_download(job, noting());
+        if (c.refused) {
+            EXPECT_EQ(seen.back(), "failed: otros usuarios pueden cambiar la carpeta " + shared.string() +
+                                       ", así que el instalador no se descarga en " + shared.string());
+            EXPECT_TRUE(asked.empty()) << "fetched before refusing";
+            EXPECT_TRUE(fs::is_empty(shared));
+        } else {
+            EXPECT_EQ(seen.back(), "finished");
+        }
+        pending.reset();
+        fs::remove_all(shared);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "online/update_rules.h"
 #include "platform/platform.h"
+#include "platform/private_files.h"
 
 namespace orvane::online {
 
@@ -37,6 +38,14 @@ void run_installer_download(const InstallerDownloadJob& job, const InstallerDown
                                  ") no es la del nombre del instalador (" +
                                  offered_file_name(job.url) + ")");
         }
+        const std::string temp_dir = job.temp_dir.empty() ? platform::temp_dir() : job.temp_dir;
+        // The installer is started by its path: in a folder whose entries
+        // another user can rename (a shared folder without the sticky bit),
+        // they could put their own program at that path after the check.
+        if (const auto open_folder = platform::folder_others_can_change(temp_dir)) {
+            throw std::runtime_error("otros usuarios pueden cambiar la carpeta " + *open_folder +
+                                     ", así que el instalador no se descarga en " + temp_dir);
+        }
         auto pending = std::make_shared<PendingInstaller>();
         // The signature is small: a missing, foreign or misnamed one is
         // found before the installer costs a whole download.
@@ -44,7 +53,6 @@ void run_installer_download(const InstallerDownloadJob& job, const InstallerDown
             pending->signature = fetch_installer_signature(
                 job.url, job.public_key, with_cancel(job.signature_limits, job.cancel), job.fetch);
         }
-        const std::string temp_dir = job.temp_dir.empty() ? platform::temp_dir() : job.temp_dir;
         int last_posted = 0;  // the bar starts at 0
         pending->file = download_installer(
             job.url, temp_dir, job.file_name,
