@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The Windows program's update flow under Wine against an installer that
-this build made and signed: offered by a local HTTPS server, downloaded,
-checked with WinVerifyTrust and the publisher's subject, started (its
-Spanish wizard appears) and the window closes with status 0. The same
-installer with one byte changed is refused: the error box comes up, no
-installer starts and the window stays."""
+this build made and signed: offered by a local HTTPS server with its
+minisign signature, downloaded, checked with WinVerifyTrust and the
+publisher's subject and against the signature, started (its Spanish wizard
+appears) and the window closes with status 0. The same installer with one
+byte changed is refused: the error box comes up, no installer starts and
+the window stays. So is the genuine installer with its genuine signatures
+offered as a newer version than it is (served as setup_2.4.exe): its
+minisign signature names setup_2.3.exe, and it is never fetched."""
 
 import base64
 import os
@@ -21,11 +24,13 @@ PROGRAM = os.environ["ORVANE_TESTPUBLISHER_EXE"]
 ENGINE = os.environ["ORVANE_STANDIN_DLL"]
 UPDATE = os.environ["ORVANE_UPDATE_INSTALLER"]
 SIGNING = os.environ["ORVANE_SIGNING_DIR"]
+SIGNATURE = b""
 TRUST_ROOT = os.environ["ORVANE_TRUST_ROOT_EXE"]
 
 PROMPT = "Actualización disponible"
 WIZARD = "Instalación de Orvane Media Player"
 PATH = "/sw/setup_2.3.exe"
+RENAMED = "/sw/setup_2.4.exe"
 
 
 def fail(message):
@@ -37,10 +42,14 @@ def windows_path(host_path):
     return "Z:" + os.path.abspath(host_path).replace("/", "\\")
 
 
-def offer(prefix, server, app_exe, body):
-    """Starts the program with `body` served as the installer and answers
-    Yes to the prompt; returns the running program."""
-    server.set_route(PATH, body_b64=base64.b64encode(body).decode())
+def offer(prefix, server, app_exe, body, path=PATH):
+    """Starts the program with `body` served as the installer at `path`,
+    beside the installer's own signature, and answers Yes to the prompt;
+    returns the running program."""
+    server.set_route("/software/talvik-updater.txt",
+                     body="https://localhost:%d%s\n" % (server.port, path))
+    server.set_route(path, body_b64=base64.b64encode(body).decode())
+    server.set_route(path + ".minisig", body_b64=base64.b64encode(SIGNATURE).decode())
     proc = prefix.start([app_exe])
     prompt = desktop.wait_for(lambda: desktop.window_ids(PROMPT), 90)
     if not prompt:
@@ -61,6 +70,9 @@ def offer(prefix, server, app_exe, body):
 def main():
     with open(UPDATE, "rb") as f:
         signed = f.read()
+    global SIGNATURE
+    with open(UPDATE + ".minisig", "rb") as f:
+        SIGNATURE = f.read()
     # One byte of the packed program changed, well past the headers.
     tampered = bytearray(signed)
     tampered[len(tampered) // 2] ^= 0x01
@@ -72,9 +84,7 @@ def main():
         shutil.copy2(PROGRAM, app_exe)
         shutil.copy2(ENGINE, os.path.join(app, "libvlc.dll"))
 
-        # By name: the numeric host would give the version 127.0.
-        server.set_route("/software/talvik-updater.txt",
-                         body="https://localhost:%d%s\n" % (server.port, PATH))
+        # By name (in offer): the numeric host would give the version 127.0.
         server.set_route("/software/nota.txt", body="")
         # By name here too: the server's certificate names both, but
         # Schannel under Wine matches only names.
@@ -98,6 +108,18 @@ def main():
             proc.kill()
             proc.wait()
 
+            proc = offer(prefix, server, app_exe, signed, RENAMED)
+            if not desktop.wait_for(lambda: desktop.window_ids("Error de Actualización"), 90):
+                proc.kill()
+                fail("no error box for the installer offered as another version; windows: %r"
+                     % desktop.window_titles())
+            if desktop.window_ids(WIZARD):
+                fail("the installer offered as another version was started")
+            if proc.poll() is not None:
+                fail("the program ended after refusing the renamed installer")
+            proc.kill()
+            proc.wait()
+
             proc = offer(prefix, server, app_exe, signed)
             wizard = desktop.wait_for(lambda: desktop.window_ids(WIZARD), 90)
             try:
@@ -112,7 +134,7 @@ def main():
                 fail("the program did not close with status 0 after starting the installer: %r"
                      % status)
             requests = [r["path"] for r in server.requests()]
-            if requests.count(PATH) != 2:
+            if requests.count(PATH) != 2 or RENAMED in requests:
                 fail("installer requests: %r" % requests)
     print("update: all checks passed")
 

@@ -56,7 +56,6 @@ protected:
         job.file_name = "setup_2.3.exe";
         job.temp_dir = temp.str();
         job.cancel = stop.get_token();
-        job.detached_signature = true;
         job.public_key = keys->publisher.public_line;
         job.fetch = [this, sig = signature_of(installer)](const std::string& url, const FetchLimits& l) {
             asked.push_back("text " + url + (l.cancel.stop_possible() ? " cancelable" : ""));
@@ -224,7 +223,6 @@ TEST_F(InstallerDownloadJobTest, DownloadsAndChecksOverHttps) {
     job.url = named("/sw/setup_2.3.exe");
     job.file_name = "setup_2.3.exe";
     job.temp_dir = temp.str();
-    job.detached_signature = true;
     job.public_key = keys->publisher.public_line;
     run_installer_download(job, noting());
     ASSERT_EQ(seen.back(), "finished");

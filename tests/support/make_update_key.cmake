@@ -1,6 +1,6 @@
 # Makes a minisign key pair for the update tests in DIR and a source file
-# that makes a program linked with it trust that key in place of the one it
-# was configured with. Run at build time, so no secret key lies in the
+# that makes a program linked with it trust that key (and the publisher
+# PUBLISHER, empty unless given) in place of the ones it was configured with. Run at build time, so no secret key lies in the
 # source tree; the program itself never trusts it.
 find_program(MINISIGN minisign REQUIRED)
 file(MAKE_DIRECTORY ${DIR})
@@ -20,7 +20,7 @@ namespace orvane::online {
 
 std::string_view trusted_update_key() { return \"${public_key}\"; }
 
-std::string_view trusted_update_publisher() { return {}; }
+std::string_view trusted_update_publisher() { return \"${PUBLISHER}\"; }
 
 }  // namespace orvane::online
 ")

@@ -49,10 +49,8 @@ void run_installer_download(const InstallerDownloadJob& job, const InstallerDown
         auto pending = std::make_shared<PendingInstaller>();
         // The signature is small: a missing, foreign or misnamed one is
         // found before the installer costs a whole download.
-        if (job.detached_signature) {
-            pending->signature = fetch_installer_signature(
-                job.url, job.public_key, with_cancel(job.signature_limits, job.cancel), job.fetch);
-        }
+        pending->signature = fetch_installer_signature(
+            job.url, job.public_key, with_cancel(job.signature_limits, job.cancel), job.fetch);
         int last_posted = 0;  // the bar starts at 0
         pending->file = download_installer(
             job.url, temp_dir, job.file_name,

@@ -26,9 +26,8 @@ struct InstallerDownloadJob {
     FetchLimits installer_limits = fetch_limits(Resource::installer);
     // Stops whichever transfer runs; the job then ends as cancelled.
     std::stop_token cancel;
-    // Whether the installer comes with a detached signature, fetched and
-    // checked against `public_key` before the installer itself.
-    bool detached_signature = USES_DETACHED_SIGNATURE;
+    // The key the installer's detached signature, fetched and checked before
+    // the installer itself, must be made with.
     std::string public_key{trusted_update_key()};
     TextFetch fetch = fetch_text;  // the signature
     StreamFetch stream = download;  // the installer

@@ -129,8 +129,8 @@ std::vector<unsigned char> signed_bytes(const InstallerFile& file, bool prehashe
 
 bool can_verify_installers() {
 #if defined(_WIN32) || defined(__APPLE__)
-    return !trusted_update_publisher().empty();
-#else
+    if (trusted_update_publisher().empty()) return false;
+#endif
     const std::string_view key = trusted_update_key();
     if (key.empty()) return false;
     try {
@@ -140,7 +140,6 @@ bool can_verify_installers() {
     } catch (const SignatureError&) {
         return false;
     }
-#endif
 }
 
 CheckedSignature check_minisign(std::string_view signature, std::string_view public_key,
@@ -206,15 +205,18 @@ CheckedSignature fetch_installer_signature(const std::string& url, std::string_v
 
 std::shared_ptr<void> verify_installer(const PendingInstaller& installer) {
     if (!installer.file) throw SignatureError("no hay instalador que verificar");
+    if (!installer.signature) throw SignatureError("falta la firma del instalador");
+    std::shared_ptr<void> hold;
 #if defined(_WIN32) || defined(__APPLE__)
     const std::string publisher(trusted_update_publisher());
     if (publisher.empty()) {
         throw SignatureError(
             "esta versión del programa no tiene editor de confianza para verificar instaladores");
     }
-    return platform::verify_code_signature(installer.file->path(), publisher);
-#else
-    if (!installer.signature) throw SignatureError("falta la firma del instalador");
+    // The system's check holds the file against writers from here on, so
+    // the bytes compared with the signature below are those that run.
+    hold = platform::verify_code_signature(installer.file->path(), publisher);
+#endif
     verify_minisign(*installer.file, *installer.signature);
     // The opener is given the path: it must still lead to the bytes checked.
     try {
@@ -222,8 +224,7 @@ std::shared_ptr<void> verify_installer(const PendingInstaller& installer) {
     } catch (const std::runtime_error& e) {
         throw SignatureError(e.what());
     }
-    return nullptr;
-#endif
+    return hold;
 }
 
 }  // namespace orvane::online

@@ -1,7 +1,8 @@
-// Checking a downloaded installer before anything runs it. Linux has no
-// system facility for signed executables, so there the installer comes with
-// a detached minisign signature, fetched and checked before the installer
-// itself; Windows and macOS use their own code signatures (platform.h).
+// Checking a downloaded installer before anything runs it. On every system
+// the installer comes with a detached minisign signature, fetched and
+// checked before the installer itself, whose trusted comment names the file
+// (and so the version) it was made for; Windows and macOS also check their
+// own code signature of the publisher (platform.h), which binds no version.
 #pragma once
 
 #include <array>
@@ -20,12 +21,6 @@ namespace orvane::online {
 struct SignatureError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-#if defined(_WIN32) || defined(__APPLE__)
-inline constexpr bool USES_DETACHED_SIGNATURE = false;
-#else
-inline constexpr bool USES_DETACHED_SIGNATURE = true;
-#endif
 
 // True when this build holds a publisher identity to check installers
 // against (installer_trust.h). A build without one never offers a download,
@@ -66,12 +61,13 @@ CheckedSignature fetch_installer_signature(const std::string& url, std::string_v
 // A downloaded installer waiting to be checked and started.
 struct PendingInstaller {
     std::unique_ptr<InstallerFile> file;
-    std::optional<CheckedSignature> signature;  // where USES_DETACHED_SIGNATURE
+    std::optional<CheckedSignature> signature;
 };
 
-// Checks the pending installer against the publisher this build trusts: on
-// Linux its bytes against the signature checked before the download, on
-// Windows and macOS the system's code-signature check of its file. Throws
+// Checks the pending installer against the publisher this build trusts: its
+// bytes against the signature checked before the download, and on Windows
+// and macOS first the system's code-signature check of its file, which
+// then holds it. Throws
 // SignatureError (or the platform's SystemError) with the reason. Keep the
 // result until the installer has been started: on Windows it holds the file
 // against writers.

@@ -7,8 +7,8 @@
 
 namespace orvane::online {
 
-// The minisign public key (its base64 line) that signs installers for Linux;
-// empty when the build has none.
+// The minisign public key (its base64 line) that signs installers, on every
+// system; empty when the build has none.
 std::string_view trusted_update_key();
 
 // The signer's certificate subject (Windows) or team identifier (macOS);
