@@ -38,11 +38,12 @@ class Startup(unittest.TestCase):
         self.assertTrue(os.path.isdir(os.path.join(self.home.name, "Orvane Media Player")))
 
     def test_arguments_reach_the_window_untouched_by_the_toolkit(self):
-        # A Latin-1 file name, and a name that the toolkit would take for
+        # A Latin-1 file name (its stray byte shown as the replacement
+        # character), and a name that the toolkit would take for
         # one of its own options: each plays as the file it names, with no box before
         # the window.
         cases = [
-            (b"caf\xe9.wav", "caf.wav"),
+            (b"caf\xe9.wav", "caf\ufffd.wav"),
             (b"--display=ninguna.wav", "--display=ninguna.wav"),
         ]
         folder = os.path.join(self.home.name, "musica")
