@@ -272,7 +272,7 @@ TEST_F(StockLabels, RunsInTheLanguageOfItsEnvironment) {
 
 
 TEST_F(StockLabels, StationPromptHasAceptarAndCancelar) {
-    RadioDialog dlg(frame);
+    RadioDialog dlg(frame, *frame);
     dlg.Show();
     run_for(200ms);
     cancel_text_prompt("prompt", [&] { dlg.OnAdd(); });
@@ -283,7 +283,7 @@ TEST_F(StockLabels, AddressPromptHasAceptarAndCancelar) {
 }
 
 TEST_F(StockLabels, DeleteConfirmationHasSiAndNo) {
-    RadioDialog dlg(frame);
+    RadioDialog dlg(frame, *frame);
     dlg.Show();
     dlg.get_list()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     run_for(200ms);
@@ -292,7 +292,7 @@ TEST_F(StockLabels, DeleteConfirmationHasSiAndNo) {
 }
 
 TEST_F(StockLabels, SearchFieldHintIsBuscar) {
-    PublicRadioDialog dlg(frame, {{"Uno", "http://127.0.0.1:9/uno"}});
+    PublicRadioDialog dlg(frame, *frame, {{"Uno", "http://127.0.0.1:9/uno"}});
     dlg.Show();
     dlg.get_list()->SetFocus();  // no caret in the field
     run_for(400ms);

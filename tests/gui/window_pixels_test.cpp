@@ -592,11 +592,11 @@ TEST_F(DefaultWindow, StationDialogsAreDrawnInTheDarkPalette) {
         dialog->Hide();
     };
     {
-        RadioDialog dialog(frame.get());
+        RadioDialog dialog(frame.get(), *frame);
         check(&dialog, dialog.get_list(), {dialog.get_list()});
     }
     {
-        PublicRadioDialog dialog(frame.get(), {{"Radio Dos", "http://127.0.0.1:9/dos"}});
+        PublicRadioDialog dialog(frame.get(), *frame, {{"Radio Dos", "http://127.0.0.1:9/dos"}});
         wxWindow* label = nullptr;
         for (wxWindow* child : dialog.GetChildren()) {
             if (dynamic_cast<wxStaticText*>(child)) label = child;

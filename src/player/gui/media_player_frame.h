@@ -32,6 +32,7 @@
 #include "app/gui/post_to_window.h"
 #include "online/service/fetch_limits.h"
 #include "player/engine/engine.h"
+#include "player/gui/player_ports.h"
 #include "player/gui/program_engine.h"
 
 class wxButton;
@@ -59,7 +60,7 @@ struct PendingInstaller;
 struct UpdateCheckJob;
 }
 
-class MediaPlayerFrame : public wxFrame {
+class MediaPlayerFrame : public wxFrame, public orvane::player::gui::AddressPlayer {
 public:
     // Builds the window, hidden, keeping what the command line names
     // (`args_absolute`, computed once at start-up) for LoadCommandLine, and
@@ -84,7 +85,7 @@ public:
     // line, and the rows added until then stay.
     void take_in(const std::vector<std::string>& paths, bool skip_missing);
     void play_index(long index);
-    void PlayManualURL(const std::string& url);
+    void PlayManualURL(const std::string& url) override;
     // Takes in the command line's paths and plays the first entry; start-up
     // calls it right after showing the window, so the window is asked on
     // screen first and the engine opens the media while it maps. Runs once;

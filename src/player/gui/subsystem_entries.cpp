@@ -49,7 +49,7 @@ void MediaPlayerFrame::HandleExternalFiles(const std::vector<std::string>& paths
 // ---- stations ---------------------------------------------------------------
 
 void MediaPlayerFrame::OnRadioDialog() {
-    RadioDialog dlg(this);
+    RadioDialog dlg(this, *this);
     dlg.ShowModal();
 }
 
@@ -83,7 +83,7 @@ void MediaPlayerFrame::ShowPublicRadioDialog(const std::vector<orvane::radio::St
                                              wxProgressDialog* progress) {
     public_fetch_running = false;
     ProgressDialog::dismiss(progress);
-    orvane::radio::gui::show_public_directory(*this, stations);
+    orvane::radio::gui::show_public_directory(*this, *this, stations);
 }
 
 void MediaPlayerFrame::OnFetchError(const std::string& error_msg, wxProgressDialog* progress) {

@@ -19,13 +19,14 @@ wxProgressDialog* show_loading_dialog(wxWindow* parent, std::stop_source cancel)
         wxPD_APP_MODAL | wxPD_AUTO_HIDE, std::move(cancel));
 }
 
-void show_public_directory(MediaPlayerFrame& frame, const std::vector<Station>& stations) {
+void show_public_directory(wxWindow& parent, player::gui::AddressPlayer& player,
+                           const std::vector<Station>& stations) {
     if (stations.empty()) {
         orvane::gui::message_box(utf8("No se encontraron radios públicas en el servidor."),
                                  utf8("Información"));
         return;
     }
-    PublicRadioDialog dlg(&frame, stations);
+    PublicRadioDialog dlg(&parent, player, stations);
     dlg.ShowModal();
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "player/gui/player_ports.h"
 #include "radio/station.h"
 
-class MediaPlayerFrame;
 class wxProgressDialog;
 class wxWindow;
 
@@ -21,8 +21,10 @@ namespace orvane::radio::gui {
 wxProgressDialog* show_loading_dialog(wxWindow* parent, std::stop_source cancel);
 
 // The fetched list: the no-station box when it is empty, else the
-// directory dialog over `frame`, modal, destroyed when it closes.
-void show_public_directory(MediaPlayerFrame& frame, const std::vector<Station>& stations);
+// directory dialog over `parent`, modal, destroyed when it closes; a
+// station chosen there is played by `player`.
+void show_public_directory(wxWindow& parent, player::gui::AddressPlayer& player,
+                           const std::vector<Station>& stations);
 
 // The box that tells why the list could not be loaded.
 void show_fetch_error(const std::string& error_msg);

@@ -10,7 +10,6 @@
 #include "app/gui/program_icon.h"
 #include "app/gui/theme.h"
 #include "app/gui/wx_text.h"
-#include "player/gui/media_player_frame.h"
 #include "radio/gui/station_name_list.h"
 #include "radio/public_list.h"
 
@@ -18,10 +17,11 @@ using orvane::gui::utf8;
 using orvane::radio::Station;
 namespace theme = orvane::gui::theme;
 
-PublicRadioDialog::PublicRadioDialog(MediaPlayerFrame* parent_frame, std::vector<Station> radios)
-    : wxDialog(parent_frame, wxID_ANY, utf8("Radios publicadas en Orvane Media Server"),
-               wxDefaultPosition, FromDIP(wxSize(500, 500), parent_frame)),
-      parent(parent_frame),
+PublicRadioDialog::PublicRadioDialog(wxWindow* parent, orvane::player::gui::AddressPlayer& station_player,
+                                     std::vector<Station> radios)
+    : wxDialog(parent, wxID_ANY, utf8("Radios publicadas en Orvane Media Server"),
+               wxDefaultPosition, FromDIP(wxSize(500, 500), parent)),
+      player(station_player),
       all_radios(std::move(radios)),
       lowered_names(orvane::radio::lowered_names(all_radios)),
       filtered_radios(orvane::radio::filter_names(lowered_names, "")) {
@@ -78,6 +78,6 @@ void PublicRadioDialog::OnCancelSearch(wxCommandEvent&) {
 void PublicRadioDialog::OnSelect(wxListEvent& event) {
     const long row = event.GetIndex();
     if (row < 0 || static_cast<std::size_t>(row) >= filtered_radios.size()) return;
-    parent->PlayManualURL(all_radios[filtered_radios[static_cast<std::size_t>(row)]].url);
+    player.PlayManualURL(all_radios[filtered_radios[static_cast<std::size_t>(row)]].url);
     Close();
 }

@@ -8,9 +8,9 @@
 
 #include <wx/dialog.h>
 
+#include "player/gui/player_ports.h"
 #include "radio/station.h"
 
-class MediaPlayerFrame;
 class StationNameList;
 class wxCommandEvent;
 class wxListEvent;
@@ -18,7 +18,9 @@ class wxSearchCtrl;
 
 class PublicRadioDialog : public wxDialog {
 public:
-    PublicRadioDialog(MediaPlayerFrame* parent, std::vector<orvane::radio::Station> radios);
+    // Over `parent`; a station chosen is played by `player`.
+    PublicRadioDialog(wxWindow* parent, orvane::player::gui::AddressPlayer& player,
+                      std::vector<orvane::radio::Station> radios);
 
     void OnSearch(wxCommandEvent& event);
     void OnCancelSearch(wxCommandEvent& event);
@@ -36,7 +38,7 @@ private:
     void PopulateList();
     void filter();
 
-    MediaPlayerFrame* parent;
+    orvane::player::gui::AddressPlayer& player;
     const std::vector<orvane::radio::Station> all_radios;
     // Each station's name lower-cased once, so a keystroke only scans.
     const std::vector<std::string> lowered_names;

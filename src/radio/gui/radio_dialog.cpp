@@ -16,7 +16,6 @@
 #include "app/gui/theme.h"
 #include "app/gui/wx_text.h"
 #include "app/service/app_data_dir.h"
-#include "player/gui/media_player_frame.h"
 #include "radio/gui/station_record_list.h"
 
 using orvane::gui::message_box;
@@ -39,10 +38,10 @@ std::optional<std::string> ask_text(wxWindow* owner, const char* prompt, const c
 
 }  // namespace
 
-RadioDialog::RadioDialog(MediaPlayerFrame* owner)
+RadioDialog::RadioDialog(wxWindow* owner, orvane::player::gui::AddressPlayer& station_player)
     : wxDialog(owner, wxID_ANY, utf8("Gestionar Emisoras de Radio"), wxDefaultPosition,
                FromDIP(wxSize(500, 450), owner)),
-      parent(owner),
+      player(station_player),
       store(orvane::app::get_app_data_dir()) {
     SetBackgroundColour(theme::window_background());
     orvane::gui::set_program_icons(*this);
@@ -155,7 +154,7 @@ void RadioDialog::OnDelete() {
 void RadioDialog::start_station(long row) {
     // The address goes to the player before the dialog closes; for a modal
     // dialog the default close handling ends its loop.
-    parent->PlayManualURL(radios[static_cast<std::size_t>(row)].station.url);
+    player.PlayManualURL(radios[static_cast<std::size_t>(row)].station.url);
     Close();
 }
 

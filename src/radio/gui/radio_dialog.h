@@ -7,10 +7,10 @@
 
 #include <wx/dialog.h>
 
+#include "player/gui/player_ports.h"
 #include "radio/gui/station_record_list.h"
 #include "radio/service/station_store.h"
 
-class MediaPlayerFrame;
 class wxButton;
 class wxKeyEvent;
 class wxListCtrl;
@@ -18,7 +18,8 @@ class wxListEvent;
 
 class RadioDialog : public wxDialog {
 public:
-    explicit RadioDialog(MediaPlayerFrame* owner);
+    // Over `parent`; a station chosen is played by `player`.
+    RadioDialog(wxWindow* parent, orvane::player::gui::AddressPlayer& player);
 
     void OnAdd();
     void OnModify();
@@ -44,7 +45,7 @@ private:
     long first_selected() const;
     void start_station(long row);
 
-    MediaPlayerFrame* parent;
+    orvane::player::gui::AddressPlayer& player;
     orvane::radio::StationStore store;
     std::vector<orvane::radio::StationRecord> radios;
     StationRecordList* list = nullptr;
