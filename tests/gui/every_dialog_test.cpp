@@ -274,7 +274,7 @@ TEST_F(EveryDialog, NoneShowsAnEnglishWord) {
     // The personal station list, its prompts and boxes.
     scan("radios", [&] { frame->OnRadioDialog(); });
     {
-        RadioDialog dlg(frame);
+        RadioDialog dlg(frame, *frame);
         dlg.Show();
         run_for(300ms);
         scan("radios_agregar", [&] { dlg.OnAdd(); });

@@ -271,7 +271,7 @@ TEST_F(PublicRadioTest, ADirectoryFromAnotherResourceIsShownTheSameWay) {
 // closes it without starting anything.
 TEST_F(PublicRadioTest, KeyboardAloneSelectsStartsAndCloses) {
     const auto run = [&](const std::function<void(PublicRadioDialog&)>& act) {
-        PublicRadioDialog dialog(frame, {orvane::radio::Station{"Uno", "http://127.0.0.1:9/uno"}});
+        PublicRadioDialog dialog(frame, *frame, {orvane::radio::Station{"Uno", "http://127.0.0.1:9/uno"}});
         bool acted = false;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {

@@ -665,11 +665,11 @@ TEST_F(DefaultWindow, EveryWindowHandsTheProgramIconToTheWindowManager) {
     };
     check(frame.get());
     {
-        RadioDialog dialog(frame.get());
+        RadioDialog dialog(frame.get(), *frame);
         check(&dialog);
     }
     {
-        PublicRadioDialog dialog(frame.get(), {{"Radio Dos", "http://127.0.0.1:9/dos"}});
+        PublicRadioDialog dialog(frame.get(), *frame, {{"Radio Dos", "http://127.0.0.1:9/dos"}});
         check(&dialog);
     }
 }
