@@ -41,6 +41,14 @@ def instance_port_listening():
     return any(r[1].endswith(":C357") and r[3] == "0A" for r in rows)
 
 
+def geometry(wid):
+    """x, y, width and height of the window `wid` on the screen."""
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(int(wid, 16))], capture_output=True,
+                         text=True, check=True).stdout
+    values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
 def activate(wid):
     subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False)
     time.sleep(0.3)
@@ -251,6 +259,30 @@ class WithStandIn(WineProgram):
             self.assertEqual([r["path"] for r in server.requests()].count("/radios.txt"), 1)
             desktop.close_window_id(dialog)
             self.assertTrue(self.wait_gone("Radios publicadas en Orvane Media Server", proc))
+            desktop.close_window_id(main)
+            self.assertEqual(self.finish(proc), 0, self.output())
+
+    def test_loading_dialog_stands_over_the_window_and_cancels_without_a_word(self):
+        with TestServer() as server:
+            server.set_route("/radios.txt", body="Radio Uno:\nhttp://127.0.0.1:8000/uno\n",
+                             delay_headers=60)
+            base = server.base.replace("127.0.0.1", "localhost")
+            proc, main = self.open_public_directory(
+                {"ORVANE_SERVER_BASE": base, "ORVANE_CA_FILE": wine.windows_path(test_ca_file())})
+            loading = self.wait_window("Cargando radios públicas", proc, timeout=30)
+            time.sleep(1)
+            shots = os.environ.get("ORVANE_SHOT_DIR")
+            if shots:
+                subprocess.run(["import", "-window", "root", os.path.join(shots, "wine_cargando.png")],
+                               check=False)
+            inner, outer = geometry(loading), geometry(main)
+            self.assertLessEqual(abs(inner[0] + inner[2] / 2 - (outer[0] + outer[2] / 2)), 40, (inner, outer))
+            self.assertLessEqual(abs(inner[1] + inner[3] / 2 - (outer[1] + outer[3] / 2)), 40, (inner, outer))
+            activate(loading)
+            key("Escape")
+            self.assertTrue(self.wait_gone("Cargando radios públicas", proc))
+            time.sleep(2)
+            self.assertEqual([t for t in desktop.window_titles(proc.pid) if t != TITLE], [])
             desktop.close_window_id(main)
             self.assertEqual(self.finish(proc), 0, self.output())
 

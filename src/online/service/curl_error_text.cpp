@@ -140,6 +140,8 @@ std::string transfer_detail(CURL* handle, CURLcode rc) {
             }
             break;
         }
+#ifndef _WIN32
+        // OpenSSL's verification code; Schannel (Windows) reports none.
         case CURLE_PEER_FAILED_VERIFICATION: {
             long result = 0;
             if (curl_easy_getinfo(handle, CURLINFO_SSL_VERIFYRESULT, &result) == CURLE_OK) {
@@ -147,6 +149,7 @@ std::string transfer_detail(CURL* handle, CURLcode rc) {
             }
             break;
         }
+#endif
         case CURLE_PARTIAL_FILE: {
             curl_off_t announced = -1, received = 0;
             if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&

@@ -22,7 +22,7 @@ std::string tls_verify_text(long verify_result);
 
 // The detail of a failed transfer on `handle`: the system's reason for a
 // connection that failed, the certificate check's result for a refused
-// certificate, how much of the body was missing for a cut one, else the
+// certificate (where the TLS library is OpenSSL), how much of the body was missing for a cut one, else the
 // code's text.
 std::string transfer_detail(CURL* handle, CURLcode rc);
 
