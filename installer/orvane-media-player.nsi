@@ -77,8 +77,15 @@ VIAddVersionKey /LANG=1034 "LegalCopyright" "${PUBLISHER}"
 !include x64.nsh
 
 !define MUI_ABORTWARNING
-!define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
-!define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
+; The program's own icon (APP_ICON, drawn from its SVG at build time) on the
+; installer and the uninstaller.
+!define MUI_ICON "${APP_ICON}"
+!define MUI_UNICON "${APP_ICON}"
+; The program's icon groups, by their index in the executable ("exe,N").
+!define ICON_INDEX_PROGRAM 0
+!define ICON_INDEX_AUDIO 1
+!define ICON_INDEX_LIST 2
+!define ICON_INDEX_VIDEO 3
 !define MUI_COMPONENTSPAGE_NODESC
 
 !insertmacro MUI_PAGE_WELCOME
@@ -310,6 +317,7 @@ Section "${APP_NAME}" SecProgram
   ; Opening media: ProgIDs, "Open with", Default Programs.
   !insertmacro WriteProgId "${PROGID_MEDIA}" "Archivo multimedia"
   !insertmacro WriteProgId "${PROGID_LIST}" "Lista de reproducción M3U"
+  WriteRegStr HKLM "${CLASSES}\${PROGID_LIST}\DefaultIcon" "" '"$INSTDIR\${APP_EXE}",${ICON_INDEX_LIST}'
   WriteRegStr HKLM "${CLASSES}\Applications\${APP_EXE}" "FriendlyAppName" "${APP_NAME}"
   WriteRegStr HKLM "${CLASSES}\Applications\${APP_EXE}\DefaultIcon" "" '"$INSTDIR\${APP_EXE}",0'
   WriteRegStr HKLM "${CLASSES}\Applications\${APP_EXE}\shell\open\command" "" '${PROGRAM_COMMAND}'

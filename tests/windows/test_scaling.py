@@ -20,8 +20,8 @@ from https_server import TestServer, test_ca_file
 from test_program import WineProgram, activate, key
 
 PROBE = os.environ["ORVANE_WINDOW_PROBE"]
-SVG = os.path.join(os.path.dirname(__file__), "..", "..", "data", "icons",
-                   "invalid.orvane.MediaPlayer.svg")
+ICONS = os.path.join(os.path.dirname(__file__), "..", "..", "data", "icons")
+SVG = os.path.join(ICONS, "invalid.orvane.MediaPlayer.svg")
 TITLE = "Orvane Media Player"
 STATIONS = "Gestionar Emisoras de Radio"
 DIRECTORY = "Radios publicadas en Orvane Media Server"
@@ -89,9 +89,9 @@ def inside(inner, outer):
     return x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
 
 
-def grey_rendering(size):
+def grey_rendering(size, svg=SVG):
     """The SVG drawn at `size` over grey #808080, as raw RGB bytes."""
-    png = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), SVG],
+    png = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), svg],
                          capture_output=True, check=True).stdout
     return subprocess.run(["convert", "png:-", "-background", "#808080", "-alpha", "remove",
                            "-depth", "8", "rgb:-"], input=png, capture_output=True,
@@ -244,16 +244,33 @@ class Scaling(WineProgram):
 
 
 class Icon(WineProgram):
-    def test_first_icon_group_is_the_programs_own(self):
-        expected = grey_rendering(32)
+    def icon_of(self, exe, index=0):
+        """The name of `exe`'s first icon group and its icon `index` at 32 px."""
         out = os.path.join(self.tmp.name, "icon.rgb")
-        shown = probe("group-icon", wine.windows_path(self.exe), "32", wine.windows_path(out))
+        shown = probe("group-icon", wine.windows_path(exe), "32", wine.windows_path(out), str(index))
         self.assertEqual(shown.returncode, 0, shown.stderr)
-        self.assertEqual(shown.stdout.strip(), "ORVANE_APP")
         with open(out, "rb") as f:
-            got = f.read()
+            return shown.stdout.strip(), f.read()
+
+    def assert_drawn_from(self, got, svg):
+        expected = grey_rendering(32, svg)
         self.assertEqual(len(got), len(expected))
-        self.assertLess(mean_difference(got, expected), 4)
+        difference = mean_difference(got, expected)
+        self.assertLess(difference, 4, "differs from %s by %.1f" % (os.path.basename(svg), difference))
+
+    def test_first_icon_group_is_the_programs_own_and_each_kind_has_its_own(self):
+        # Explorer, the Start menu and "exe,0" take the first group; the
+        # installer names the kinds' icons by index.
+        name, got = self.icon_of(self.exe)
+        self.assertEqual(name, "ORVANE_APP")
+        self.assert_drawn_from(got, SVG)
+        for index, kind in ((1, "audio"), (2, "list"), (3, "video")):
+            with self.subTest(kind=kind):
+                self.assert_drawn_from(self.icon_of(self.exe, index)[1],
+                                       os.path.join(ICONS, "types", kind + ".svg"))
+
+    def test_installer_shows_the_programs_icon(self):
+        self.assert_drawn_from(self.icon_of(os.environ["ORVANE_INSTALLER_EXE"])[1], SVG)
 
 
 if __name__ == "__main__":

@@ -6,10 +6,10 @@
 //       descendants (class, text, rectangle, visibility, the width of its
 //       text in the font the toolkit gives its controls, a list's column
 //       widths)
-//   window_probe group-icon EXE SIZE OUT
+//   window_probe group-icon EXE SIZE OUT [INDEX]
 //       prints the name of the executable's first icon group, and writes its
-//       icon 0 (as Explorer and "exe,0" take it) drawn at SIZE x SIZE over
-//       grey #808080 to OUT as raw RGB bytes
+//       icon INDEX (0 unless given: what Explorer and "exe,0" take) drawn at
+//       SIZE x SIZE over grey #808080 to OUT as raw RGB bytes
 // Wine answers WM_GETICON only inside the window's own process, so the
 // window's icon is read from what Wine hands the X server (_NET_WM_ICON).
 #include <windows.h>
@@ -213,7 +213,7 @@ BOOL CALLBACK first_name(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) {
     return FALSE;
 }
 
-int group_icon(const char* exe, int size, const char* out) {
+int group_icon(const char* exe, int size, const char* out, int index) {
     // The group's name, as the resource table orders them.
     if (HMODULE module = LoadLibraryExW(wide(exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
         std::wstring name;
@@ -225,7 +225,7 @@ int group_icon(const char* exe, int size, const char* out) {
     // The image as the shell extracts icon 0 ("exe,0").
     HICON icon = nullptr;
     UINT id = 0;
-    PrivateExtractIconsW(wide(exe).c_str(), 0, size, size, &icon, &id, 1, 0);
+    PrivateExtractIconsW(wide(exe).c_str(), index, size, size, &icon, &id, 1, 0);
     const int rc = write_icon(icon, size, out);
     if (icon) DestroyIcon(icon);
     return rc;
@@ -244,9 +244,9 @@ int main(int argc, char** argv) {
         SetProcessDPIAware();
     }
     if (argc == 3 && std::string(argv[1]) == "window") return describe(argv[2]);
-    if (argc == 5 && std::string(argv[1]) == "group-icon") {
-        return group_icon(argv[2], std::atoi(argv[3]), argv[4]);
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "group-icon") {
+        return group_icon(argv[2], std::atoi(argv[3]), argv[4], argc == 6 ? std::atoi(argv[5]) : 0);
     }
-    std::fprintf(stderr, "uso: window_probe window TITULO | group-icon EXE TAMAÑO SALIDA\n");
+    std::fprintf(stderr, "uso: window_probe window TITULO | group-icon EXE TAMAÑO SALIDA [ÍNDICE]\n");
     return 2;
 }
