@@ -4,11 +4,12 @@
 #include <utility>
 
 #include <wx/app.h>
+#include <wx/frame.h>
 
 #include "app/gui/spanish_dialogs.h"
 #include "app/gui/toolkit_language.h"
 #include "platform/platform.h"
-#include "player/gui/media_player_frame.h"
+#include "player/gui/main_window.h"
 
 #ifdef __WXGTK__
 #include <cstdlib>
@@ -58,14 +59,14 @@ public:
     bool OnInit() override {
         toolkit_.started();
         orvane::gui::use_spanish_toolkit_texts();
-        auto* frame = new MediaPlayerFrame(args_);
-        frame->Show();
+        const orvane::player::gui::MainWindow window = orvane::player::gui::create_main_window(args_);
+        window.frame->Show();
         // The window's map request goes out first; the engine then opens
         // the first media on its own threads while the window manager maps
         // the window and the toolkit draws it, instead of after that drawing
         // (a fifth of a second here).
         flush_display();
-        frame->LoadCommandLine();
+        window.load_command_line();
         return true;
     }
 

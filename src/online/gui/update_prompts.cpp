@@ -6,7 +6,6 @@
 #include "app/constants.h"
 #include "app/gui/spanish_dialogs.h"
 #include "app/gui/wx_text.h"
-#include "player/gui/media_player_frame.h"
 
 namespace orvane::online::gui {
 
@@ -15,9 +14,9 @@ using orvane::gui::utf8;
 namespace {
 
 // A plain box, posted like everything else the check shows.
-void post_box(const orvane::gui::WindowPoster<MediaPlayerFrame>& post, std::string text,
+void post_box(const UpdatePoster& post, std::string text,
               std::string caption) {
-    post([text = std::move(text), caption = std::move(caption)](MediaPlayerFrame&) {
+    post([text = std::move(text), caption = std::move(caption)](player::gui::UpdateSteps&) {
         orvane::gui::message_box(utf8(text), utf8(caption));
     });
 }
@@ -25,11 +24,11 @@ void post_box(const orvane::gui::WindowPoster<MediaPlayerFrame>& post, std::stri
 }  // namespace
 
 void report_update_check(const UpdateCheckResult& result, bool silent,
-                         const orvane::gui::WindowPoster<MediaPlayerFrame>& post) {
+                         const UpdatePoster& post) {
     switch (result.outcome) {
         case UpdateOutcome::newer:
-            post([version = result.version, address = result.address](MediaPlayerFrame& frame) {
-                frame.PromptUpdate(version, address);
+            post([version = result.version, address = result.address](player::gui::UpdateSteps& steps) {
+                steps.PromptUpdate(version, address);
             });
             return;
         case UpdateOutcome::nothing:
@@ -63,25 +62,25 @@ bool ask_to_update(const std::string& version) {
                                     wxYES_NO | wxICON_INFORMATION) == wxYES;
 }
 
-InstallerDownloadEvents download_events(const orvane::gui::WindowPoster<MediaPlayerFrame>& post,
+InstallerDownloadEvents download_events(const UpdatePoster& post,
                                         std::stop_source cancel) {
     InstallerDownloadEvents events;
     events.started = [post, cancel = std::move(cancel)] {
-        post([cancel](MediaPlayerFrame& frame) { frame.ShowProgressDialog(cancel); });
+        post([cancel](player::gui::UpdateSteps& steps) { steps.ShowProgressDialog(cancel); });
     };
     events.progress = [post](int percent) {
-        post([percent](MediaPlayerFrame& frame) { frame.UpdateProgress(percent); });
+        post([percent](player::gui::UpdateSteps& steps) { steps.UpdateProgress(percent); });
     };
     events.finished = [post](std::shared_ptr<PendingInstaller> pending) {
-        post([pending = std::move(pending)](MediaPlayerFrame& frame) {
-            frame.FinalizeInstallation(pending->file->path(), pending);
+        post([pending = std::move(pending)](player::gui::UpdateSteps& steps) {
+            steps.FinalizeInstallation(pending->file->path(), pending);
         });
     };
     events.cancelled = [post] {
-        post([](MediaPlayerFrame& frame) { frame.OnDownloadCancelled(); });
+        post([](player::gui::UpdateSteps& steps) { steps.OnDownloadCancelled(); });
     };
     events.failed = [post](std::string error) {
-        post([error = std::move(error)](MediaPlayerFrame& frame) { frame.OnDownloadFailed(error); });
+        post([error = std::move(error)](player::gui::UpdateSteps& steps) { steps.OnDownloadFailed(error); });
     };
     return events;
 }

@@ -6,22 +6,25 @@
 #include <stop_token>
 #include <string>
 
-#include "app/gui/post_to_window.h"
 #include "online/service/installer_download_job.h"
 #include "online/service/update_check_job.h"
+#include "player/gui/player_ports.h"
 
-class MediaPlayerFrame;
 class wxProgressDialog;
 class wxWindow;
 
 namespace orvane::online::gui {
+
+// Where the check's and the download's results are posted: the window's
+// update steps.
+using UpdatePoster = player::gui::PortPoster<player::gui::UpdateSteps>;
 
 // Posts what a check's result calls for: the offer (PromptUpdate) for a
 // newer version; when not `silent`, also the box for every other outcome
 // that has one. Posted even on the GUI thread, so the manual check's box
 // comes just after its menu command returns. Safe on any thread.
 void report_update_check(const UpdateCheckResult& result, bool silent,
-                         const orvane::gui::WindowPoster<MediaPlayerFrame>& post);
+                         const UpdatePoster& post);
 
 // Asks whether to download and install `version`, in Spanish whatever the
 // user's locale; true on Yes.
@@ -29,7 +32,7 @@ bool ask_to_update(const std::string& version);
 
 // A download's endings posted to the window: ShowProgressDialog with
 // `cancel`, UpdateProgress, then FinalizeInstallation or the failure call.
-InstallerDownloadEvents download_events(const orvane::gui::WindowPoster<MediaPlayerFrame>& post,
+InstallerDownloadEvents download_events(const UpdatePoster& post,
                                         std::stop_source cancel);
 
 // Checks and starts the downloaded installer; when that fails, tells the

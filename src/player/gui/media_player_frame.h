@@ -60,7 +60,9 @@ struct PendingInstaller;
 struct UpdateCheckJob;
 }
 
-class MediaPlayerFrame : public wxFrame, public orvane::player::gui::AddressPlayer {
+class MediaPlayerFrame : public wxFrame,
+                         public orvane::player::gui::AddressPlayer,
+                         public orvane::player::gui::UpdateSteps {
 public:
     // Builds the window, hidden, keeping what the command line names
     // (`args_absolute`, computed once at start-up) for LoadCommandLine, and
@@ -161,17 +163,17 @@ public:
     // manual check run it on a task of its own (StartUpdateCheck).
     void CheckForUpdates(bool silent = true);
     void OnUpdateManual();
-    void PromptUpdate(const std::string& version, const std::string& url);
+    void PromptUpdate(const std::string& version, const std::string& url) override;
     void StartDownload(const std::string& url, const std::string& filename);
     // `cancel` is asked to stop when the user cancels the download.
-    wxProgressDialog* ShowProgressDialog(std::stop_source cancel = {});
-    void UpdateProgress(int percent);
+    wxProgressDialog* ShowProgressDialog(std::stop_source cancel = {}) override;
+    void UpdateProgress(int percent) override;
     // `installer` is the download that left the file at `file_path`; only a
     // download's own installer can pass the check and be started.
     void FinalizeInstallation(const std::string& file_path,
-                              std::shared_ptr<orvane::online::PendingInstaller> installer = {});
-    void OnDownloadFailed(const std::string& error_msg);
-    void OnDownloadCancelled();
+                              std::shared_ptr<orvane::online::PendingInstaller> installer = {}) override;
+    void OnDownloadFailed(const std::string& error_msg) override;
+    void OnDownloadCancelled() override;
 
     // ---- notices -----------------------------------------------------------
     void StartNoticeScanner();
@@ -182,6 +184,8 @@ public:
     // the GUI thread with the window (post_to_window.h). Safe to call from
     // any thread.
     orvane::gui::WindowPoster<MediaPlayerFrame> poster() const { return frame_poster; }
+    // The same, for the update's steps only.
+    orvane::player::gui::PortPoster<orvane::player::gui::UpdateSteps> update_poster() const;
 
     // Read by tests and by the operations above.
     TalvikPlaylist* get_playlist() const { return playlist; }

@@ -99,6 +99,12 @@ void MediaPlayerFrame::OnFetchCancelled(wxProgressDialog* progress) {
 
 // ---- updates ----------------------------------------------------------------
 
+orvane::player::gui::PortPoster<orvane::player::gui::UpdateSteps> MediaPlayerFrame::update_poster() const {
+    return [post = poster()](std::function<void(orvane::player::gui::UpdateSteps&)> call) {
+        post([call = std::move(call)](MediaPlayerFrame& frame) { call(frame); });
+    };
+}
+
 orvane::online::UpdateCheckJob MediaPlayerFrame::UpdateCheck() const {
     orvane::online::UpdateCheckJob job;
     job.url = orvane::UPDATER_URL();
@@ -108,14 +114,14 @@ orvane::online::UpdateCheckJob MediaPlayerFrame::UpdateCheck() const {
 
 void MediaPlayerFrame::StartUpdateCheck(bool silent) {
     orvane::online::start_update_check(
-        UpdateCheck(), [post = poster(), silent](orvane::online::UpdateCheckResult result) {
+        UpdateCheck(), [post = update_poster(), silent](orvane::online::UpdateCheckResult result) {
             orvane::online::gui::report_update_check(result, silent, post);
         });
 }
 
 void MediaPlayerFrame::CheckForUpdates(bool silent) {
     orvane::online::gui::report_update_check(orvane::online::check_for_update(UpdateCheck()), silent,
-                                             poster());
+                                             update_poster());
 }
 
 // The server may answer slowly: the window keeps handling its events (a
@@ -137,7 +143,7 @@ void MediaPlayerFrame::StartDownload(const std::string& url, const std::string& 
     job.installer_limits = fetch_limits_for(orvane::online::Resource::installer);
     job.cancel = cancel.get_token();
     orvane::online::start_installer_download(
-        std::move(job), orvane::online::gui::download_events(poster(), std::move(cancel)));
+        std::move(job), orvane::online::gui::download_events(update_poster(), std::move(cancel)));
 }
 
 wxProgressDialog* MediaPlayerFrame::ShowProgressDialog(std::stop_source cancel) {

@@ -1,0 +1,25 @@
+// The main window as start-up sees it: made, shown, then handed the command
+// line, without start-up knowing the window's class.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxFrame;
+
+namespace orvane::player::gui {
+
+struct MainWindow {
+    // Hidden until shown; the toolkit destroys it when it is closed.
+    wxFrame* frame = nullptr;
+    // Takes in the command line's paths and plays the first entry; called
+    // once, right after the window is shown.
+    std::function<void()> load_command_line;
+};
+
+// Builds the program's main window with the program's engine, keeping
+// `args_absolute` for load_command_line.
+MainWindow create_main_window(std::vector<std::string> args_absolute);
+
+}  // namespace orvane::player::gui
