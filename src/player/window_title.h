@@ -18,4 +18,14 @@ inline std::string window_title(std::string_view shown) {
     return title;
 }
 
+// What a window title shows after the dash (window_title's `shown`); empty
+// for the bare title.
+inline std::string_view title_shown(std::string_view title) {
+    if (title.size() < WINDOW_TITLE.size() + 3 || title.substr(0, WINDOW_TITLE.size()) != WINDOW_TITLE ||
+        title.substr(WINDOW_TITLE.size(), 3) != " - ") {
+        return {};
+    }
+    return title.substr(WINDOW_TITLE.size() + 3);
+}
+
 }  // namespace orvane
