@@ -71,9 +71,33 @@ if(ORVANE_SERVICES)
         file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/service/*.cpp)
         list(APPEND service_sources ${found})
     endforeach()
+    # A service file named after a system (*_linux.cpp, *_windows.cpp,
+    # *_macos.mm) is built for that system only.
+    if(WIN32)
+        list(FILTER service_sources EXCLUDE REGEX "_(linux|macos)\\.cpp$")
+    elseif(APPLE)
+        list(FILTER service_sources EXCLUDE REGEX "_(linux|windows)\\.cpp$")
+        enable_language(OBJCXX)
+        foreach(sub IN LISTS ORVANE_SUBSYSTEMS)
+            file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${sub}/service/*_macos.mm)
+            list(APPEND service_sources ${found})
+        endforeach()
+    else()
+        list(FILTER service_sources EXCLUDE REGEX "_(windows|macos)\\.cpp$")
+    endif()
     add_library(orvane_services STATIC ${service_sources})
     target_link_libraries(orvane_services PUBLIC orvane_core orvane_platform
         CURL::libcurl PkgConfig::SODIUM Threads::Threads)
+    if(WIN32)
+        # The media transport controls' runtime is opened at run time.
+        target_link_libraries(orvane_services PUBLIC ole32)
+    elseif(APPLE)
+        target_link_libraries(orvane_services PUBLIC "-framework MediaPlayer" "-framework Foundation")
+    else()
+        # The session bus (the desktop's media controls, the screen saver).
+        pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+        target_link_libraries(orvane_services PUBLIC PkgConfig::GIO)
+    endif()
     target_compile_definitions(orvane_services PUBLIC
         ORVANE_UPDATE_PUBKEY="${ORVANE_UPDATE_PUBKEY}"
         ORVANE_UPDATE_PUBLISHER="${ORVANE_UPDATE_PUBLISHER}")

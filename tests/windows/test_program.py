@@ -130,6 +130,18 @@ class StandIn(unittest.TestCase):
         self.assertEqual(sorted(needed - exported), [])
 
 
+class Imports(unittest.TestCase):
+    def test_the_media_controls_runtime_is_opened_at_run_time(self):
+        # Linked against it, the program would not start where it is missing.
+        table = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", os.environ["ORVANE_WIN_EXE"]],
+                               capture_output=True, text=True, check=True).stdout
+        imported = [name.lower() for name in re.findall(r"DLL Name: (\S+)", table)]
+        self.assertIn("kernel32.dll", imported)
+        self.assertFalse([name for name in imported
+                          if name == "combase.dll" or name.startswith("api-ms-win-core-winrt")],
+                         imported)
+
+
 class WithoutEngine(WineProgram):
     stand_in = False
 
@@ -185,6 +197,22 @@ class WithStandIn(WineProgram):
         self.assertTrue(self.wait_gone("Seleccionar carpeta", proc))
         desktop.close_window_id(main)
         self.assertEqual(self.finish(proc), 0, self.output())
+
+    def test_without_the_systems_media_controls_the_window_plays_and_says_so_once(self):
+        # Wine has the runtime but not the media transport controls.
+        proc = self.start(["tone1.wav"])
+        main = self.wait_window(TITLE + " - tone1.wav", proc)
+        # Playing, pausing and playing again publish again each time.
+        activate(main)
+        key("ctrl+space")
+        time.sleep(0.5)
+        key("ctrl+space")
+        time.sleep(0.5)
+        desktop.close_window_id(main)
+        self.assertEqual(self.finish(proc), 0, self.output())
+        said = [line for line in self.output().splitlines() if "Controles multimedia" in line]
+        self.assertEqual(said, ["Controles multimedia de Windows no disponibles: 0x80040154"],
+                         self.output())
 
     def test_station_added_with_ctrl_r_lands_in_appdata_with_crlf(self):
         target = os.path.join(wine.data_dir(), "radios.json")

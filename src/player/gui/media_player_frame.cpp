@@ -85,11 +85,15 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
     player->on_event([post = poster()](orvane::player::PlayerEvent event) {
         post([event](MediaPlayerFrame& frame) { frame.OnEngineEvent(event); });
     });
+    StartDesktopIntegration();
     // The command line is loaded by LoadCommandLine as the window shows.
 }
 
 MediaPlayerFrame::~MediaPlayerFrame() {
     timer.Stop();
+    // Leaves the session bus and gives back any hold on the screen saver
+    // before the window's controls go.
+    desktop.reset();
 }
 
 void MediaPlayerFrame::InitUI() {

@@ -34,6 +34,7 @@
 #include "player/engine/engine.h"
 #include "player/gui/player_ports.h"
 #include "player/gui/program_engine.h"
+#include "player/now_playing.h"
 
 class wxButton;
 class wxToggleButton;
@@ -179,6 +180,15 @@ public:
     void StartNoticeScanner();
     void ShowNotice(const std::string& message);
 
+    // ---- the desktop's media controls, screen saver and sleep -----------
+    // What plays now, as the desktop is told of it.
+    orvane::player::NowPlaying now_playing() const;
+    // Tells the desktop (player/gui/desktop_integration.h); cheap when
+    // nothing changed, so it is called wherever something may have.
+    void PublishNowPlaying();
+    // A command of the desktop's media controls, on the GUI thread.
+    void OnMediaCommand(const orvane::player::MediaCommand& command);
+
     // ---- posting from background tasks ----------------------------------
     // Background tasks never touch the window: they post a call that runs on
     // the GUI thread with the window (post_to_window.h). Safe to call from
@@ -237,6 +247,7 @@ private:
     void DescribePosition();
     void ShowVolume();
     void StartTimer();
+    void StartDesktopIntegration();
     // A paused video is shown as a still copy while the engine holds its
     // video (paused_still.cpp).
     void HoldPausedPicture();
@@ -251,6 +262,11 @@ private:
 
     // Engine (constructor step 2); created once, kept for the window's life.
     std::unique_ptr<orvane::player::Engine> player;
+    // The desktop's media controls and the hold on the screen saver and
+    // sleep; made after the engine, gone before it.
+    std::unique_ptr<orvane::player::NowPlayingListener> desktop;
+    // The location play_index handed to the engine last.
+    std::string playing_location;
     // The limits of the fetches the window starts.
     orvane::online::FetchLimitsFor fetch_limits_for;
 

@@ -86,6 +86,7 @@ void MediaPlayerFrame::play_index(long index) {
     current_index = index;
     const std::string location = playlist->location(index);
     player->set_location(location);
+    playing_location = location;
     player->play();
     DropStillIfReleased();
     current_meta_title.clear();
@@ -96,6 +97,7 @@ void MediaPlayerFrame::play_index(long index) {
     SetTitle(orvane::gui::utf8(
         orvane::window_title(orvane::replace_invalid_utf8(orvane::display_name(location)))));
     playlist->select_row(index);
+    PublishNowPlaying();
 }
 
 void MediaPlayerFrame::PlayManualURL(const std::string& url) {

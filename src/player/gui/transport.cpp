@@ -143,6 +143,7 @@ void MediaPlayerFrame::OnTimer() {
                 }
             }
         }
+        PublishNowPlaying();
         return;
     }
     using State = orvane::player::EngineState;
@@ -157,6 +158,7 @@ void MediaPlayerFrame::OnTimer() {
             timer.Stop();
             break;
     }
+    PublishNowPlaying();
 }
 
 void MediaPlayerFrame::OnEngineEvent(orvane::player::PlayerEvent event) {
@@ -178,6 +180,7 @@ void MediaPlayerFrame::OnEngineEvent(orvane::player::PlayerEvent event) {
             if (player->state() == orvane::player::EngineState::ended) OnNext();
             break;
     }
+    PublishNowPlaying();
 }
 
 void MediaPlayerFrame::OnPlayPlaylist(long row) { play_index(row); }
