@@ -94,6 +94,7 @@ void MediaPlayerFrame::OnMute() {
 void MediaPlayerFrame::ShowVolume() {
     vol_label->SetLabel(orvane::gui::utf8(rules::volume_label(vol_slider->GetValue(), is_muted)));
     vol_label->GetParent()->Layout();
+    PublishNowPlaying();
 }
 
 void MediaPlayerFrame::OnSetTime() {
