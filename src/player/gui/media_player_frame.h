@@ -267,6 +267,8 @@ private:
     std::unique_ptr<orvane::player::NowPlayingListener> desktop;
     // The location play_index handed to the engine last.
     std::string playing_location;
+    // The status the desktop was told last.
+    orvane::player::PlaybackStatus published_status = orvane::player::PlaybackStatus::stopped;
     // The limits of the fetches the window starts.
     orvane::online::FetchLimitsFor fetch_limits_for;
 

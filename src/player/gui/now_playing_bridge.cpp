@@ -26,8 +26,11 @@ NowPlaying MediaPlayerFrame::now_playing() const {
     using Status = orvane::player::PlaybackStatus;
     NowPlaying now;
     switch (player->state()) {
+        // Opening or filling its buffer, a media keeps the status it had:
+        // a desktop told "playing" would be right to ask for a pause that
+        // the engine cannot make yet.
         case State::opening:
-        case State::buffering:
+        case State::buffering: now.status = published_status; break;
         case State::playing: now.status = Status::playing; break;
         case State::paused: now.status = Status::paused; break;
         default: now.status = Status::stopped; break;
@@ -50,7 +53,10 @@ NowPlaying MediaPlayerFrame::now_playing() const {
 }
 
 void MediaPlayerFrame::PublishNowPlaying() {
-    if (desktop) desktop->publish(now_playing());
+    if (!desktop) return;
+    const NowPlaying now = now_playing();
+    published_status = now.status;
+    desktop->publish(now);
 }
 
 void MediaPlayerFrame::OnMediaCommand(const MediaCommand& command) {
