@@ -2,11 +2,13 @@
 // GUI thread, never to one that has gone, and the toolkit's weak reference
 // never released off the GUI thread.
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/thread.h>
 #include <wx/weakref.h>
@@ -89,6 +91,42 @@ TEST(WindowPoster, LastCopyGoingOnATaskReleasesTheReferenceOnTheGuiThread) {
     EXPECT_NE(window->GetFirst(), nullptr);
     // ...the GUI thread releases the reference once its loop runs.
     EXPECT_TRUE(run_until([&] { return window->GetFirst() == nullptr; }, 5s));
+    window->Destroy();
+    run_for(20ms);
+}
+
+// Tasks go on posting while the application ends (the toolkit clears its
+// pointer to it, which the tasks never read) and starts again: a post
+// reaches a live application or is dropped, never one on its way out. A
+// task that read the toolkit's pointer races with its clearing, which the
+// thread sanitizer stage reports.
+TEST(WindowPoster, PostsWhileTheApplicationEndsAreDroppedAndLaterOnesArrive) {
+    auto* window = new NoteWindow;
+    const WindowPoster<NoteWindow> post(window);
+    wxAppConsole* app = wxTheApp;
+    std::atomic<bool> stop = false;
+    std::atomic<int> posted = 0;
+    std::thread task([post, &stop, &posted] {
+        while (!stop) {
+            post([](NoteWindow& w) { w.calls.emplace_back(0, 0); });
+            ++posted;
+        }
+    });
+    while (posted < 100) std::this_thread::yield();
+    for (int i = 0; i < 20; ++i) {
+        orvane::gui::ApplicationPosts::close();
+        wxApp::SetInstance(nullptr);
+        std::this_thread::sleep_for(1ms);
+        wxApp::SetInstance(app);
+        orvane::gui::ApplicationPosts::open(*app);
+    }
+    stop = true;
+    task.join();
+    run_for(50ms);
+    EXPECT_GT(window->calls.size(), 0u);
+    const std::size_t before = window->calls.size();
+    std::thread([post] { post([](NoteWindow& w) { w.calls.emplace_back(1, 0); }); }).join();
+    EXPECT_TRUE(run_until([&] { return window->calls.size() == before + 1; }, 5s));
     window->Destroy();
     run_for(20ms);
 }

@@ -408,7 +408,7 @@ TEST_F(UpdateCheck, VerifiedInstallerIsStartedAndTheWindowCloses) {
             },
             box(log, wxID_YES), box(log, wxID_OK).Optional());
 
-        ASSERT_EQ(log.size(), 1u) << log.back().message;
+        ASSERT_EQ(log.size(), 1u) << (log.empty() ? std::string() : log.back().message);
         EXPECT_FALSE(frame) << "the window stayed open";
         const auto args = opened();
         ASSERT_EQ(args.size(), 2u);
@@ -578,7 +578,7 @@ TEST_F(UpdateCheck, CancellingTheDownloadEndsItAndLeavesNothing) {
         },
         box(log, wxID_YES), box(log, wxID_OK).Optional());
 
-    ASSERT_EQ(log.size(), 1u) << log.back().message;  // the prompt only
+    ASSERT_EQ(log.size(), 1u) << (log.empty() ? std::string() : log.back().message);  // the prompt only
     EXPECT_TRUE(shown_progress_dialog() == nullptr);
     EXPECT_TRUE(frame->IsEnabled());
     EXPECT_TRUE(fs::is_empty(temp.path())) << "the cancelled download left files behind";

@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include "app/gui/post_to_window.h"
 #include "app/gui/spanish_dialogs.h"
 #include "app/gui/toolkit_language.h"
 #include "platform/platform.h"
@@ -59,6 +60,7 @@ public:
     bool OnInit() override {
         toolkit_.started();
         orvane::gui::use_spanish_toolkit_texts();
+        orvane::gui::ApplicationPosts::open(*this);
         const orvane::player::gui::MainWindow window = orvane::player::gui::create_main_window(args_);
         window.frame->Show();
         // The window's map request goes out first; the engine then opens
@@ -68,6 +70,12 @@ public:
         flush_display();
         window.load_command_line();
         return true;
+    }
+
+    int OnExit() override {
+        // Tasks still running post nothing to an application on its way out.
+        orvane::gui::ApplicationPosts::close();
+        return wxApp::OnExit();
     }
 
 private:

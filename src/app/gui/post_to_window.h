@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include <wx/app.h>
@@ -10,6 +11,46 @@
 #include <wx/weakref.h>
 
 namespace orvane::gui {
+
+// The application's event loop as background tasks reach it. The
+// toolkit's own pointer to the application (wxTheApp) is written by the GUI
+// thread as the application starts and ends, with nothing to order that
+// against a task reading it, and the application can be destroyed between
+// a task's test and its call. So the application is handed here once it
+// runs and taken back before it goes, and every post runs under the same
+// lock: a post either reaches a live application or is dropped.
+class ApplicationPosts {
+public:
+    // On the GUI thread: from the application's OnInit, and from its
+    // OnExit, before the application is destroyed.
+    static void open(wxAppConsole& app) { set(&app); }
+    static void close() { set(nullptr); }
+
+    // From any thread: queues `call` to run on the GUI thread. False, and
+    // nothing queued, when no application runs (the process is ending).
+    static bool post(std::function<void()> call) {
+        State& s = state();
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.app) return false;
+        s.app->CallAfter(std::move(call));
+        return true;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        wxAppConsole* app = nullptr;
+    };
+    static State& state() {
+        static State s;
+        return s;
+    }
+    static void set(wxAppConsole* app) {
+        State& s = state();
+        const std::lock_guard<std::mutex> lock(s.mutex);
+        s.app = app;
+    }
+};
 
 // What a background task carries instead of the window itself. Copy it to
 // any thread and call it there: each call runs later on the GUI thread with
@@ -30,10 +71,8 @@ public:
 
     // From any thread.
     void operator()(std::function<void(Window&)> call) const {
-        wxAppConsole* app = wxTheApp;
         // No application: the process is ending and nothing would run it.
-        if (!app) return;
-        app->CallAfter([anchor = anchor_, call = std::move(call)] {
+        ApplicationPosts::post([anchor = anchor_, call = std::move(call)] {
             if (Window* window = anchor->window.get()) call(*window);
         });
     }
@@ -51,9 +90,7 @@ private:
         // The posted call owns it from here: whether the loop runs the call
         // or discards it at the end, that happens on the GUI thread. With no
         // application left the process is ending; the anchor stays.
-        if (wxAppConsole* app = wxTheApp) {
-            app->CallAfter([owned = std::shared_ptr<Anchor>(anchor)] {});
-        }
+        ApplicationPosts::post([owned = std::shared_ptr<Anchor>(anchor)] {});
     }
 
     std::shared_ptr<Anchor> anchor_;

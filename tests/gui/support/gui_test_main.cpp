@@ -7,6 +7,7 @@
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
+#include "app/gui/post_to_window.h"
 #include "app/gui/spanish_dialogs.h"
 #include "app/gui/toolkit_language.h"
 #include "gui/support/gui_test.h"
@@ -60,13 +61,17 @@ public:
         SetExitOnFrameDelete(false);
         // In Spanish as the program is (app/gui/gui_entry.cpp).
         orvane::gui::use_spanish_toolkit_texts();
+        orvane::gui::ApplicationPosts::open(*this);
         CallAfter([this] {
             result_ = RUN_ALL_TESTS();
             ExitMainLoop();
         });
         return true;
     }
-    int OnExit() override { return result_; }
+    int OnExit() override {
+        orvane::gui::ApplicationPosts::close();
+        return result_;
+    }
     int result() const { return result_; }
 
 private:
