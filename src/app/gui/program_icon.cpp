@@ -2,6 +2,8 @@
 
 #include <wx/toplevel.h>
 
+#include "app/diagnostics.h"
+
 #ifdef __WXMSW__
 #include <wx/msw/private.h>
 #else
@@ -16,7 +18,12 @@ namespace orvane::gui {
 wxIconBundle program_icons() {
 #ifdef __WXMSW__
     // Every size of the group, so each scale's title bar and taskbar take
-    // their own instead of a stretched one.
+    // their own instead of a stretched one. A build without the program's
+    // resources shows the system's icon rather than the toolkit's error box.
+    if (!::FindResourceW(wxGetInstance(), L"ORVANE_APP", RT_GROUP_ICON)) {
+        diagnostic("No se encontraron los iconos del programa: el ejecutable no los contiene");
+        return {};
+    }
     return wxIconBundle("ORVANE_APP", wxGetInstance());
 #else
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
