@@ -9,7 +9,8 @@
 # Windows side's output is kept in $BUILD/test-logs/windows.log and shown
 # when it ends. The last stage (50, the package installed on this machine)
 # runs once all others have passed. ORVANE_SERIAL_STAGES=1 runs every stage
-# one after the other in name order instead. Each step's time is printed.
+# one after the other in the lists' order instead. Each step's time is
+# printed.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,15 +24,24 @@ cmake -S . -B "$BUILD" -G Ninja -DORVANE_WERROR=ON
 cmake --build "$BUILD"
 echo "==> build took $(($(date +%s) - suite_start)) s"
 
-if [ "${ORVANE_SERIAL_STAGES:-0}" = 1 ]; then
-    scripts/run-stages.sh scripts/test.d/*.sh
-else
-    stages=$(ls scripts/test.d/*.sh)
-    first=$(echo "$stages" | grep '/10-')
-    last=$(echo "$stages" | grep '/50-')
-    windows=$(echo "$stages" | grep '/2[0-9]-')
-    linux=$(echo "$stages" | grep -v -e '/10-' -e '/2[0-9]-' -e '/50-')
+# The stages and where each runs, named here so that the order is this
+# list's and not the file names': first alone, then the Windows side beside
+# the Linux side, then last. A stage file that no list names fails the run.
+d=scripts/test.d
+first="$d/10-unit-and-gui.sh"
+windows="$d/20-windows.sh $d/25-windows-installer.sh"
+linux="$d/30-fuzz.sh $d/40-sanitize.sh $d/45-thread-sanitize.sh"
+last="$d/50-package.sh"
+for stage in "$d"/*.sh; do
+    case " $first $windows $linux $last " in
+        *" $stage "*) ;;
+        *) echo "==> $stage is in no list of scripts/run-tests.sh" >&2; exit 1 ;;
+    esac
+done
 
+if [ "${ORVANE_SERIAL_STAGES:-0}" = 1 ]; then
+    scripts/run-stages.sh $first $windows $linux $last
+else
     scripts/run-stages.sh $first
     logs="$BUILD/test-logs"
     mkdir -p "$logs"
