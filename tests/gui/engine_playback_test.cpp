@@ -3,6 +3,7 @@
 // drawn into the panel and held while paused, seeks and volume reaching
 // the engine. The window's own rules are tested against the scripted
 // engine (transport_test.cpp).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <gdk/gdkx.h>
 #include <unistd.h>
 
+#include "app/diagnostics.h"
 #include "gui/support/gui_test.h"
 #include "gui/support/main_frame_fixture.h"
 #include "gui/support/scripted_engine.h"
@@ -107,6 +109,34 @@ TEST_F(RealEngine, IcyStreamTitleBecomesTheTitleAndFollowsItsChanges) {
     EXPECT_TRUE(run_until(
         [&] { return title() == "Orvane Media Player - [Orvane Test Radio] Tema Dos"; }))
         << title();
+    frame->OnStop();
+}
+
+// A missing file and one that is no media are passed over in order, each
+// row marked and the engine's reason written once; the next entry plays.
+TEST_F(RealEngine, UnplayableFilesAreMarkedWithTheEnginesReason) {
+    orvane::DiagnosticCapture diagnostics;
+    TempDir dir;
+    std::ofstream(dir.path() / "roto.mp3") << "no es audio";
+    frame->add_to_playlist((dir.path() / "falta.mp3").string());
+    frame->add_to_playlist((dir.path() / "roto.mp3").string());
+    frame->add_to_playlist(media("video.mp4"));
+    std::vector<long> started;
+    frame->play_index(0);
+    ASSERT_TRUE(record_until(started, [&] { return state() == State::playing; }));
+    EXPECT_EQ(started, (std::vector<long>{0, 1, 2}));
+    TalvikPlaylist* list = frame->get_playlist();
+    EXPECT_TRUE(list->is_unplayable(0));
+    EXPECT_TRUE(list->is_unplayable(1));
+    EXPECT_FALSE(list->is_unplayable(2));
+    std::vector<std::string> said;
+    for (const auto& line : diagnostics.lines()) {
+        if (line.rfind("No se pudo reproducir ", 0) == 0) said.push_back(line);
+    }
+    ASSERT_EQ(said.size(), 2u) << ::testing::PrintToString(diagnostics.lines());
+    EXPECT_EQ(said[0].rfind("No se pudo reproducir falta.mp3: ", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("No such file or directory"), std::string::npos) << said[0];
+    EXPECT_EQ(said[1].rfind("No se pudo reproducir roto.mp3: ", 0), 0u) << said[1];
     frame->OnStop();
 }
 

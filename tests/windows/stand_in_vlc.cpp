@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -131,9 +132,29 @@ void send_all(const Pending& pending) {
 }
 }  // namespace
 
+// The object a message comes from: the stand-in speaks as the stream.
+struct vlc_log_t {
+    const char* object_type = "stream";
+};
+
 struct libvlc_instance_t {
     std::vector<ScriptLine> script;
     std::string log_path;
+    // Set and unset on the caller's thread while the event thread may send.
+    mutable std::mutex message_lock;
+    libvlc_log_cb message_sink = nullptr;
+    void* message_data = nullptr;
+
+    // An error message, as the engine hands them to its log callback.
+    void message(const char* format, ...) const {
+        std::lock_guard<std::mutex> hold(message_lock);
+        if (!message_sink) return;
+        static const vlc_log_t from{};
+        va_list args;
+        va_start(args, format);
+        message_sink(message_data, LIBVLC_ERROR, &from, format, args);
+        va_end(args);
+    }
 
     void log(const std::string& line) const {
         if (log_path.empty()) return;
@@ -179,6 +200,7 @@ struct libvlc_media_player_t {
             if (media->fail) {
                 state = libvlc_Error;
                 instance->log("error " + media->location);
+                instance->message("cannot open %s", media->location.c_str());
                 pending.emplace_back(&events, libvlc_MediaPlayerEncounteredError);
                 pending.emplace_back(&events, libvlc_MediaPlayerStopped);
             } else {
@@ -540,6 +562,26 @@ LIBVLC_API void libvlc_audio_set_mute(libvlc_media_player_t* player, int status)
 
 LIBVLC_API int libvlc_audio_get_mute(libvlc_media_player_t* player) {
     return player ? (player->muted ? 1 : 0) : -1;
+}
+
+LIBVLC_API void libvlc_log_set(libvlc_instance_t* instance, libvlc_log_cb cb, void* data) {
+    if (!instance) return;
+    std::lock_guard<std::mutex> hold(instance->message_lock);
+    instance->message_sink = cb;
+    instance->message_data = data;
+}
+
+LIBVLC_API void libvlc_log_unset(libvlc_instance_t* instance) {
+    if (!instance) return;
+    std::lock_guard<std::mutex> hold(instance->message_lock);
+    instance->message_sink = nullptr;
+}
+
+LIBVLC_API void libvlc_log_get_object(const libvlc_log_t* ctx, const char** name,
+                                      const char** header, uintptr_t* id) {
+    if (name) *name = ctx ? ctx->object_type : nullptr;
+    if (header) *header = nullptr;
+    if (id) *id = 0;
 }
 
 }  // extern "C"

@@ -15,6 +15,8 @@ inline wxColour control_bar_background() { return wxColour(0x25, 0x25, 0x25); }
 // Text in the station dialogs and on the volume label.
 inline wxColour text() { return wxColour(0xff, 0xff, 0xff); }
 inline wxColour playlist_text() { return wxColour(0xcc, 0xcc, 0xcc); }
+// A playlist row that could not be played: greyed, still readable.
+inline wxColour playlist_unplayable_text() { return wxColour(0x70, 0x70, 0x70); }
 inline wxColour playlist_caption() { return wxColour(0xf9, 0x73, 0x16); }
 
 }  // namespace orvane::gui::theme

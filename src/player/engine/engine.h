@@ -48,10 +48,13 @@ struct NowPlayingMeta {
 // the media the player held when the engine spoke (see Engine::media_serial),
 // so a late word about a media already replaced can be told apart.
 struct PlayerEvent {
-    // `ended` may also be a stop: the receiver asks the state.
-    enum class Kind { playing, paused, ended, meta_changed };
+    // `ended` may also be a stop: the receiver asks the state. `failed`:
+    // the media could not be opened or played (an end follows), with the
+    // engine's own words on why in `detail` when it gave any.
+    enum class Kind { playing, paused, ended, meta_changed, failed };
     Kind kind;
     std::uint64_t media_serial;
+    std::string detail{};
 };
 
 // The one media player. Commands' results are not examined: the player

@@ -25,16 +25,27 @@ public:
     const std::string& location(long row) const { return locations_.at(static_cast<std::size_t>(row)); }
     const std::string& name(long row) const { return names_.at(static_cast<std::size_t>(row)); }
 
+    // A row that could not be played is drawn greyed, with a mark after its
+    // name, until it plays; the rows keep their names and locations.
+    void set_unplayable(long row, bool unplayable);
+    bool is_unplayable(long row) const;
+
     // Makes the row the selected and focused one and scrolls it into view.
     void select_row(long row);
     long selected_row() const;
 
 protected:
     wxString OnGetItemText(long item, long column) const override;
+    wxItemAttr* OnGetItemAttr(long item) const override;
 
 private:
     void refresh_count();
+    // The name with the mark after it, the name shortened so the mark
+    // stays within the column.
+    wxString marked_name(const wxString& name) const;
 
     std::vector<std::string> names_;
     std::vector<std::string> locations_;
+    std::vector<bool> unplayable_;
+    mutable wxItemAttr unplayable_attr_;
 };

@@ -8,11 +8,15 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+#include "app/diagnostics.h"
 #include "app/gui/accessible.h"
+#include "app/utf8.h"
 #include "player/command_table.h"
+#include "player/display_name.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/transport_rules.h"
+#include "player/unplayable_entry.h"
 #include "player/window_title.h"
 #include "app/gui/wx_text.h"
 
@@ -168,11 +172,27 @@ void MediaPlayerFrame::OnEngineEvent(orvane::player::PlayerEvent event) {
     if (event.media_serial != player->media_serial()) return;
     switch (event.kind) {
         case Kind::playing:
+            // It plays after all: whatever failed before is over.
+            if (current_index >= 0 && current_index < playlist->count()) {
+                playlist->set_unplayable(current_index, false);
+            }
             DropStillIfReleased();
             StartTimer();
             break;
         case Kind::paused: HoldPausedPicture(); break;
         case Kind::meta_changed: meta_stale = true; break;
+        case Kind::failed:
+            // The end rule goes on as for any end; the row keeps the sign.
+            if (current_index >= 0 && current_index < playlist->count()) {
+                playlist->set_unplayable(current_index, true);
+                if (!event.detail.empty()) {
+                    orvane::diagnostic(rules::unplayable_line(
+                        orvane::replace_invalid_utf8(
+                            orvane::display_name(playlist->location(current_index))),
+                        event.detail));
+                }
+            }
+            break;
         case Kind::ended:
             // Acted on as it comes, not on the next tick, so a run of
             // entries that end at once goes by at the engine's pace. The

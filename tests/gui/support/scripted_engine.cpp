@@ -31,10 +31,10 @@ void ScriptedEngine::deliver() {
     }
 }
 
-void ScriptedEngine::send(Kind kind, std::uint64_t serial) {
+void ScriptedEngine::send(Kind kind, std::uint64_t serial, std::string detail) {
     {
         std::lock_guard<std::mutex> hold(lock_);
-        queue_.push_back({kind, serial});
+        queue_.push_back({kind, serial, std::move(detail)});
     }
     changed_.notify_all();
 }
@@ -52,6 +52,11 @@ void ScriptedEngine::finish() {
     state_ = State::ended;
     time_ = media_.length;
     send(Kind::ended, serial_);
+}
+
+void ScriptedEngine::fail(const std::string& detail) {
+    send(Kind::failed, serial_, detail);
+    finish();
 }
 
 void ScriptedEngine::advance_to(std::chrono::milliseconds time) { time_ = time; }
@@ -97,6 +102,10 @@ void ScriptedEngine::play() {
     if (!has_media_ || state_ == State::playing) return;
     if (state_ == State::stopped || state_ == State::ended || state_ == State::idle) {
         time_ = std::chrono::milliseconds::zero();
+    }
+    if (media_.failure) {
+        fail(*media_.failure);
+        return;
     }
     if (media_.ends_at_once) {
         finish();

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -42,6 +43,9 @@ public:
         // Reaches its end as soon as it starts (a file the engine cannot
         // decode: it announces the end at once).
         bool ends_at_once = false;
+        // Cannot be opened: as it starts, the engine says it failed, with
+        // this as its words on why (may be empty), and then that it ended.
+        std::optional<std::string> failure;
     };
 
     ScriptedEngine();
@@ -53,13 +57,15 @@ public:
     void script(const std::string& location, Media media);
     // The media reached its end: the ended state and the word of it.
     void finish();
+    // The media failed while it played: the word of it, then the end.
+    void fail(const std::string& detail);
     // Playback has reached `time` (the position follows from the length).
     void advance_to(std::chrono::milliseconds time);
     // The media's metadata changed, as a stream's title does.
     void change_meta(orvane::player::NowPlayingMeta meta);
     // Sends an event as the engine's thread would, with any serial (a late
     // word about a media replaced since).
-    void send(Kind kind, std::uint64_t serial);
+    void send(Kind kind, std::uint64_t serial, std::string detail = {});
     // Waits until every event sent so far has been handed to the sink.
     void drain();
 

@@ -62,7 +62,10 @@ public:
     X(libvlc_media_player_is_seekable)            \
     X(libvlc_video_take_snapshot)                 \
     X(libvlc_video_get_track)                     \
-    X(libvlc_video_set_track)
+    X(libvlc_video_set_track)                     \
+    X(libvlc_log_set)                             \
+    X(libvlc_log_unset)                           \
+    X(libvlc_log_get_object)
 
 #define ORVANE_VLC_MEMBER(name) decltype(&::name) name = nullptr;
     ORVANE_VLC_FUNCTIONS(ORVANE_VLC_MEMBER)

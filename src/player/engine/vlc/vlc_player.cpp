@@ -1,5 +1,9 @@
 #include "player/engine/vlc/vlc_player.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
 #include "player/intake.h"
 
 namespace orvane::player::vlc {
@@ -29,11 +33,15 @@ std::chrono::milliseconds known_or_zero(libvlc_time_t ms) {
 
 VlcPlayer::VlcPlayer(std::unique_ptr<VlcInstance> instance)
     : instance_(std::move(instance)), api_(instance_->api()) {
+    bridge_->get_object = api_->libvlc_log_get_object;
     player_ = PlayerHandle(api_, api_->libvlc_media_player_new(instance_->get()));
     if (!player_) {
         const char* msg = api_->libvlc_errmsg();
         throw EngineError(msg && *msg ? msg : "libvlc_media_player_new no pudo crear el reproductor");
     }
+    // The engine's words on why a media failed come as messages, not with
+    // its error event.
+    api_->libvlc_log_set(instance_->get(), &VlcPlayer::on_engine_log, bridge_.get());
 }
 
 VlcPlayer::~VlcPlayer() {
@@ -42,12 +50,60 @@ VlcPlayer::~VlcPlayer() {
         std::lock_guard<std::mutex> hold(bridge_->lock);
         bridge_->sink = nullptr;
     }
+    // The bridge goes before the instance, which still writes messages as
+    // it winds down; the engine waits for a message being handed over.
+    api_->libvlc_log_unset(instance_->get());
     // The player handle is released next, then the instance.
 }
 
-void VlcPlayer::Bridge::send(PlayerEvent::Kind kind) {
+void VlcPlayer::Bridge::send(PlayerEvent::Kind kind, std::string detail) {
     std::lock_guard<std::mutex> hold(lock);
-    if (sink) sink(PlayerEvent{kind, serial.load()});
+    if (sink) sink(PlayerEvent{kind, serial.load(), std::move(detail)});
+}
+
+void VlcPlayer::Bridge::note_error(const char* object_type, std::string text) {
+    const std::string_view type = object_type ? object_type : "";
+    // The outputs and decoders fail on their own (no sound device): they
+    // say nothing of why a media could not be opened.
+    if (type == "audio output" || type == "video output" || type == "vout display" ||
+        type == "decoder" || type == "window" || type == "vout window") {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    auto& list = type == "input" ? input_errors : errors;
+    // A few lines say it all; a flood of them is not kept.
+    if (list.size() >= 4 || std::find(list.begin(), list.end(), text) != list.end()) return;
+    list.push_back(std::move(text));
+}
+
+std::string VlcPlayer::Bridge::failure() {
+    std::lock_guard<std::mutex> hold(lock);
+    const auto& list = errors.empty() ? input_errors : errors;
+    std::string out;
+    for (const auto& line : list) {
+        if (!out.empty()) out += "; ";
+        out += line;
+    }
+    return out;
+}
+
+void VlcPlayer::on_engine_log(void* bridge, int level, const libvlc_log_t* context,
+                              const char* format, va_list args) {
+    if (level < LIBVLC_ERROR || !format) return;
+    char text[512];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    if (n <= 0) return;
+    std::string line(text);
+    // Some messages run over two lines.
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    auto* b = static_cast<Bridge*>(bridge);
+    const char* type = nullptr;
+    const char* header = nullptr;
+    uintptr_t id = 0;
+    b->get_object(context, &type, &header, &id);
+    b->note_error(type, std::move(line));
 }
 
 void VlcPlayer::on_engine_event(const libvlc_event_t* event, void* bridge) {
@@ -60,6 +116,9 @@ void VlcPlayer::on_engine_event(const libvlc_event_t* event, void* bridge) {
         case libvlc_MediaPlayerEndReached:
         case libvlc_MediaPlayerStopped: b->send(PlayerEvent::Kind::ended); break;
         case libvlc_MediaMetaChanged: b->send(PlayerEvent::Kind::meta_changed); break;
+        case libvlc_MediaPlayerEncounteredError:
+            b->send(PlayerEvent::Kind::failed, b->failure());
+            break;
         default: break;
     }
 }
@@ -70,8 +129,9 @@ void VlcPlayer::on_event(EventSink sink) {
         bridge_->sink = std::move(sink);
     }
     libvlc_event_manager_t* events = api_->libvlc_media_player_event_manager(player_.get());
-    for (const libvlc_event_e type : {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused,
-                                    libvlc_MediaPlayerEndReached, libvlc_MediaPlayerStopped}) {
+    for (const libvlc_event_e type :
+         {libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused, libvlc_MediaPlayerEndReached,
+          libvlc_MediaPlayerStopped, libvlc_MediaPlayerEncounteredError}) {
         api_->libvlc_event_attach(events, type, &VlcPlayer::on_engine_event, bridge_.get());
     }
 }
@@ -83,6 +143,11 @@ void VlcPlayer::set_location(const std::string& location) {
     // The player keeps its own reference; ours goes with `media`.
     VlcMedia media(api_, raw);
     held_.reset();  // the new media chooses its own tracks
+    {
+        std::lock_guard<std::mutex> hold(bridge_->lock);
+        bridge_->errors.clear();
+        bridge_->input_errors.clear();
+    }
     bridge_->serial.fetch_add(1);
     if (media) {
         // A stream's now-playing text changes while it plays; the engine

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "player/engine/engine.h"
 #include "player/engine/vlc/vlc_api.h"
@@ -58,9 +61,20 @@ private:
         std::mutex lock;
         EventSink sink;
         std::atomic<std::uint64_t> serial{0};
-        void send(PlayerEvent::Kind kind);
+        // The engine's error messages since the media was set, by the
+        // parts that open it, and those of the input itself (kept apart:
+        // they only say that it failed).
+        std::vector<std::string> errors;
+        std::vector<std::string> input_errors;
+        decltype(&::libvlc_log_get_object) get_object = nullptr;
+        void send(PlayerEvent::Kind kind, std::string detail = {});
+        void note_error(const char* object_type, std::string text);
+        // Why the media failed, in the engine's words; empty if unknown.
+        std::string failure();
     };
     static void on_engine_event(const libvlc_event_t* event, void* bridge);
+    static void on_engine_log(void* bridge, int level, const libvlc_log_t* context,
+                              const char* format, va_list args);
     // Gives a held video track back; `resume_at_held_time` refills the
     // picture from where it was paused (for resuming, not for a seek).
     void release_video(bool resume_at_held_time);
