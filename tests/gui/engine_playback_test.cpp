@@ -112,6 +112,72 @@ TEST_F(RealEngine, IcyStreamTitleBecomesTheTitleAndFollowsItsChanges) {
     frame->OnStop();
 }
 
+// A station whose server goes away and comes back on the same port: the
+// player opens it again and the title follows the new StreamTitle, keeping
+// the station's title meanwhile. With the server gone for good, the entry
+// ends after the last of five tries and the next one plays.
+TEST_F(RealEngine, DroppedStationReconnectsAndEndsAfterTheLastTryWhenGone) {
+    orvane::DiagnosticCapture diagnostics;
+    const auto tries = [&] {
+        int n = 0;
+        for (const auto& line : diagnostics.lines()) n += line.rfind("Nuevo intento ", 0) == 0;
+        return n;
+    };
+    TestServer server(TestServer::Mode::plain);
+    Route radio;
+    radio.icy_file = media("long.mp3");
+    radio.icy_title = "Tema Uno";
+    radio.icy_metaint = 4096;
+    radio.icy_rate = 8000;
+    server.set_route("/radio", radio);
+
+    frame->PlayManualURL(server.url("/radio"));
+    frame->add_to_playlist(media("tone1.wav"));
+    const std::string first = "Orvane Media Player - [Orvane Test Radio] Tema Uno";
+    ASSERT_TRUE(run_until([&] { return title() == first; })) << title();
+
+    // A restart: every connection cut and the port closed for a while.
+    server.stop();
+    radio.icy_title = "Tema Dos";
+    server.set_route("/radio", radio);
+    std::vector<std::string> titles;
+    ASSERT_TRUE(run_until(
+        [&] {
+            if (titles.empty() || titles.back() != title()) titles.push_back(title());
+            return tries() >= 2;
+        },
+        20s))
+        << "tries " << tries() << ", state " << state();
+    server.start();
+    const std::string second = "Orvane Media Player - [Orvane Test Radio] Tema Dos";
+    ASSERT_TRUE(run_until(
+        [&] {
+            if (titles.back() != title()) titles.push_back(title());
+            return title() == second;
+        },
+        30s))
+        << title() << " after " << tries() << " tries";
+    EXPECT_EQ(titles, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(frame->get_current_index(), 0);
+    EXPECT_FALSE(frame->get_playlist()->is_unplayable(0));
+
+    // Gone for good: five tries from this drop, then the next entry.
+    const int before = tries();
+    server.stop();
+    ASSERT_TRUE(run_until([&] { return frame->get_current_index() == 1; }, 90s))
+        << tries() - before << " tries, state " << state();
+    EXPECT_EQ(tries() - before, 5);
+    EXPECT_EQ(title(), "Orvane Media Player - tone1.wav");
+    // The last try could not connect: the row says so.
+    EXPECT_TRUE(frame->get_playlist()->is_unplayable(0));
+    const auto lines = diagnostics.lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) {
+                               return l.rfind("No se pudo reproducir radio: ", 0) == 0;
+                           }),
+              lines.end());
+}
+
 // A missing file and one that is no media are passed over in order, each
 // row marked and the engine's reason written once; the next entry plays.
 TEST_F(RealEngine, UnplayableFilesAreMarkedWithTheEnginesReason) {

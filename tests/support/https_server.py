@@ -32,7 +32,8 @@ Unknown paths get 404. Every request is logged (path and headers).
 
 As a program:
   https_server.py --routes FILE [--log FILE] [--port-file FILE]
-                  [--mode tls|plain|rogue] [--ca-dir DIR]
+                  [--mode tls|plain|rogue] [--ca-dir DIR] [--port N]
+listens on port N (0, the default: any free port),
 prints "PORT <n>" on standard output once it listens (and writes <n> to the
 port file), and appends one block per request to the log file: the path,
 "Name: value" header lines, then a blank line.
@@ -250,11 +251,11 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, routes, request_log, ssl_context):
+    def __init__(self, routes, request_log, ssl_context, port=0):
         self.routes = routes
         self.request_log = request_log
         self.ssl_context = ssl_context
-        super().__init__(("127.0.0.1", 0), Handler)
+        super().__init__(("127.0.0.1", port), Handler)
 
     def finish_request(self, request, client_address):
         # The TLS handshake runs in the connection's own thread, so a client
@@ -333,9 +334,11 @@ def main():
     parser.add_argument("--port-file")
     parser.add_argument("--mode", choices=["tls", "plain", "rogue"], default="tls")
     parser.add_argument("--ca-dir", default=default_ca_dir())
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
 
-    server = Server(FileRoutes(args.routes), RequestLog(args.log), make_context(args.mode, args.ca_dir))
+    server = Server(FileRoutes(args.routes), RequestLog(args.log), make_context(args.mode, args.ca_dir),
+                    args.port)
     port = server.server_address[1]
     if args.port_file:
         tmp = args.port_file + ".tmp"

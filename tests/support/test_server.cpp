@@ -109,6 +109,11 @@ std::string route_json(const Route& r) {
 
 TestServer::TestServer(Mode mode) : mode_(mode) {
     write_routes();
+    start();
+}
+
+void TestServer::start() {
+    if (pid_ > 0) return;
 
     const std::string script = env_or("ORVANE_TEST_SUPPORT", "tests/support") + "/https_server.py";
     const std::string python = find_python();
@@ -117,10 +122,18 @@ TestServer::TestServer(Mode mode) : mode_(mode) {
     const std::string port_file = dir_.str() + "/port";
     const std::string err_file = dir_.str() + "/server.err";
     const std::string ca_dir = env_or("ORVANE_TEST_DATA", "test-data") + "/ca";
-    const char* mode_name = mode == Mode::plain ? "plain" : mode == Mode::rogue ? "rogue" : "tls";
+    const char* mode_name = mode_ == Mode::plain ? "plain" : mode_ == Mode::rogue ? "rogue" : "tls";
     std::vector<const char*> argv = {python.c_str(), script.c_str(), "--routes", routes.c_str(),
                                      "--log", log.c_str(), "--port-file", port_file.c_str(),
                                      "--mode", mode_name, "--ca-dir", ca_dir.c_str(), nullptr};
+    // Again on the port it had: the same address reaches it.
+    const std::string port_text = std::to_string(port_);
+    if (port_ != 0) {
+        argv.pop_back();
+        argv.insert(argv.end(), {"--port", port_text.c_str(), nullptr});
+    }
+    std::error_code ignored;
+    fs::remove(port_file, ignored);
 
     const pid_t parent = ::getpid();
     pid_ = ::fork();
@@ -153,11 +166,14 @@ TestServer::TestServer(Mode mode) : mode_(mode) {
     port_ = std::stoi(read_file(port_file));
 }
 
-TestServer::~TestServer() {
+TestServer::~TestServer() { stop(); }
+
+void TestServer::stop() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
+        pid_ = -1;
     }
 }
 

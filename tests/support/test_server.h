@@ -52,6 +52,11 @@ public:
     std::string url(const std::string& path) const { return base() + path; }
     int port() const { return port_; }
 
+    // The server goes, cutting every connection, and its port is closed;
+    // start() opens it again on the same port, as a restarted server does.
+    void stop();
+    void start();
+
     void set_route(const std::string& path, const Route& route);
     // The paths of the requests so far, in order of arrival.
     std::vector<std::string> requests() const;

@@ -35,6 +35,7 @@
 #include "player/gui/player_ports.h"
 #include "player/gui/program_engine.h"
 #include "player/now_playing.h"
+#include "player/stream_retry.h"
 
 class wxButton;
 class wxToggleButton;
@@ -248,6 +249,12 @@ private:
     void ShowVolume();
     void StartTimer();
     void StartDesktopIntegration();
+    // The entry playing ended or failed for good: a dropped station is
+    // opened again after a wait (RetryStream), anything else goes on by the
+    // end rule (OnNext).
+    void OnEntryEnded();
+    void RetryStream();
+    void CancelStreamRetry();
     // A paused video is shown as a still copy while the engine holds its
     // video (paused_still.cpp).
     void HoldPausedPicture();
@@ -329,6 +336,11 @@ private:
     // either this run, the user's home before any (the working folder is
     // the program's own, a system folder once installed).
     std::string chooser_folder;
+    // The tries of a dropped station, the wait before the next, and what
+    // ended the last one (the engine's words).
+    orvane::player::StreamRetry stream_retry;
+    wxTimer retry_timer;
+    std::string retry_reason;
 
     // The download progress dialog while one is open.
     wxProgressDialog* download_dlg = nullptr;

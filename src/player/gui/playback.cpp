@@ -85,6 +85,9 @@ void MediaPlayerFrame::play_index(long index) {
     if (index < 0 || index >= playlist->count()) return;
     current_index = index;
     const std::string location = playlist->location(index);
+    // Another entry ends the tries of a dropped station.
+    CancelStreamRetry();
+    stream_retry.start(location);
     player->set_location(location);
     playing_location = location;
     player->play();

@@ -22,15 +22,32 @@
 
 namespace rules = orvane::player;
 
+namespace {
+
+// Whether row `index` still holds `location`: a hand-off may have refilled
+// the list under the entry playing.
+bool row_holds(const TalvikPlaylist& list, long index, const std::string& location) {
+    return index >= 0 && index < list.count() && list.location(index) == location;
+}
+
+}  // namespace
+
 void MediaPlayerFrame::BindTransport() {
     // The buttons are bound to their commands where they are made
     // (CommandButton).
     Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSetVolume(); }, vol_slider->GetId());
     playlist->Bind(wxEVT_LIST_ITEM_ACTIVATED,
                    [this](wxListEvent& event) { OnPlayPlaylist(event.GetIndex()); });
+    retry_timer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RetryStream(); }, retry_timer.GetId());
 }
 
 void MediaPlayerFrame::OnPlay() {
+    // Play while a dropped station waits for its next try tries at once.
+    if (stream_retry.waiting()) {
+        RetryStream();
+        return;
+    }
     // The player's own media decides, not the playlist: a media set earlier
     // resumes or starts again from its beginning.
     if (player->has_media()) {
@@ -42,11 +59,13 @@ void MediaPlayerFrame::OnPlay() {
 }
 
 void MediaPlayerFrame::OnPause() {
+    CancelStreamRetry();
     player->pause();
     DropStillIfReleased();
 }
 
 void MediaPlayerFrame::OnStop() {
+    CancelStreamRetry();
     player->stop();
     DropStillIfReleased();
 }
@@ -133,6 +152,8 @@ void MediaPlayerFrame::OnTimer() {
     // Two engine queries on most ticks (playing, position); the metadata
     // only when it may have changed, the state only when not playing.
     if (player->is_playing()) {
+        // A length may be learnt only once the media plays.
+        stream_retry.playing(player->length());
         // Setting the value from here sends no slider event, so it never
         // seeks.
         timeslider->SetValue(rules::slider_value(player->position()));
@@ -153,7 +174,7 @@ void MediaPlayerFrame::OnTimer() {
     }
     using State = orvane::player::EngineState;
     switch (player->state()) {
-        case State::ended: OnNext(); break;
+        case State::ended: OnEntryEnded(); break;
         case State::opening:
         case State::buffering:
         case State::playing: break;  // still on its way: keep following it
@@ -172,8 +193,9 @@ void MediaPlayerFrame::OnEngineEvent(orvane::player::PlayerEvent event) {
     if (event.media_serial != player->media_serial()) return;
     switch (event.kind) {
         case Kind::playing:
+            stream_retry.playing(player->length());
             // It plays after all: whatever failed before is over.
-            if (current_index >= 0 && current_index < playlist->count()) {
+            if (row_holds(*playlist, current_index, stream_retry.location())) {
                 playlist->set_unplayable(current_index, false);
             }
             DropStillIfReleased();
@@ -182,13 +204,15 @@ void MediaPlayerFrame::OnEngineEvent(orvane::player::PlayerEvent event) {
         case Kind::paused: HoldPausedPicture(); break;
         case Kind::meta_changed: meta_stale = true; break;
         case Kind::failed:
-            // The end rule goes on as for any end; the row keeps the sign.
-            if (current_index >= 0 && current_index < playlist->count()) {
+            if (stream_retry.would_retry()) {
+                // Said by the line of the next try.
+                retry_reason = event.detail;
+            } else if (row_holds(*playlist, current_index, stream_retry.location())) {
+                // The end rule goes on as for any end; the row keeps the sign.
                 playlist->set_unplayable(current_index, true);
                 if (!event.detail.empty()) {
                     orvane::diagnostic(rules::unplayable_line(
-                        orvane::replace_invalid_utf8(
-                            orvane::display_name(playlist->location(current_index))),
+                        orvane::replace_invalid_utf8(orvane::display_name(stream_retry.location())),
                         event.detail));
                 }
             }
@@ -198,10 +222,46 @@ void MediaPlayerFrame::OnEngineEvent(orvane::player::PlayerEvent event) {
             // entries that end at once goes by at the engine's pace. The
             // state is asked again: a tick may have moved on already.
             DropStillIfReleased();
-            if (player->state() == orvane::player::EngineState::ended) OnNext();
+            if (player->state() == orvane::player::EngineState::ended) OnEntryEnded();
             break;
     }
     PublishNowPlaying();
+}
+
+void MediaPlayerFrame::OnEntryEnded() {
+    const auto step = stream_retry.ended();
+    switch (step.kind) {
+        case rules::StreamRetry::Step::Kind::end: OnNext(); break;
+        case rules::StreamRetry::Step::Kind::wait: break;
+        case rules::StreamRetry::Step::Kind::retry:
+            orvane::diagnostic(rules::retry_line(
+                orvane::replace_invalid_utf8(orvane::display_name(stream_retry.location())), step,
+                retry_reason));
+            retry_reason.clear();
+            // Nothing plays meanwhile; the title keeps the station's.
+            timer.Stop();
+            retry_timer.StartOnce(
+                static_cast<int>(std::chrono::milliseconds(step.delay).count()));
+            break;
+    }
+}
+
+void MediaPlayerFrame::RetryStream() {
+    retry_timer.Stop();
+    if (!stream_retry.waiting()) return;
+    stream_retry.trying();
+    player->set_location(stream_retry.location());
+    player->play();
+    DropStillIfReleased();
+    // The title changes only if the station's text does.
+    meta_stale = true;
+    StartTimer();
+}
+
+void MediaPlayerFrame::CancelStreamRetry() {
+    retry_timer.Stop();
+    retry_reason.clear();
+    stream_retry.cancel();
 }
 
 void MediaPlayerFrame::OnPlayPlaylist(long row) { play_index(row); }
