@@ -14,6 +14,34 @@ std::optional<std::string> build_handoff_message(const std::vector<std::string>&
     return message;
 }
 
+std::optional<std::vector<std::string>> build_handoff_messages(
+    const std::vector<std::string>& args_absolute) {
+    std::vector<std::string> messages;
+    std::string current;
+    bool has_path = false;
+    for (const std::string& path : args_absolute) {
+        if (!is_valid_utf8(path)) return std::nullopt;
+        if (path.size() >= HANDOFF_MAX_BYTES) continue;
+        if (has_path && current.size() + 1 + path.size() >= HANDOFF_MAX_BYTES) {
+            messages.push_back(std::move(current));
+            current.clear();
+            has_path = false;
+        }
+        if (has_path) current += HANDOFF_SEPARATOR;
+        current += path;
+        has_path = true;
+    }
+    if (has_path) messages.push_back(std::move(current));
+    return messages;
+}
+
+std::string_view drop_cut_piece(std::string_view received, bool& cut) {
+    cut = received.size() >= HANDOFF_MAX_BYTES;
+    if (!cut) return received;
+    const std::size_t bar = received.rfind(HANDOFF_SEPARATOR);
+    return bar == std::string_view::npos ? std::string_view() : received.substr(0, bar);
+}
+
 bool is_sent_path(std::string_view piece, PathStyle style) {
     if (style == PathStyle::Posix) return !piece.empty() && piece[0] == '/';
     const auto sep = [&](std::size_t i) { return is_path_separator(piece[i], style); };

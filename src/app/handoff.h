@@ -33,6 +33,20 @@ struct HandoffError : std::runtime_error {
 // sends nothing rather than a text the receiver would reject.
 std::optional<std::string> build_handoff_message(const std::vector<std::string>& args_absolute);
 
+// The messages that carry `args_absolute`, in their order: one message as
+// above when it fits, else as few as carry them all, each of whole paths and
+// shorter than the size limit (a read that fills the limit is taken as cut,
+// see drop_cut_piece). The instance takes messages that arrive together as
+// one launch. A path too long for any message is left out. Nothing when a
+// path is not UTF-8, as above; no message when the list is empty.
+std::optional<std::vector<std::string>> build_handoff_messages(const std::vector<std::string>& args_absolute);
+
+// What may be taken in of one read. A read that filled the size limit may
+// have cut the message, and a cut piece names something nobody chose (cut
+// to "/tmp", say, a whole shared folder): its last piece is left out, and
+// the rest goes on to decoding. `cut` tells whether a piece was left out.
+std::string_view drop_cut_piece(std::string_view received, bool& cut);
+
 // True when `piece` is a path as a launch sends it: absolute under the
 // system's rules: "/..." elsewhere; on Windows a drive and its root
 // ("C:\...") or a network share ("\\server\..."), either slash.

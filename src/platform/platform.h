@@ -3,6 +3,7 @@
 // platform_windows.cpp, platform_macos.cpp. Texts are UTF-8 throughout.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -164,5 +165,12 @@ bool peer_is_same_user(std::intptr_t socket_handle);
 // there reaches) belongs to the same user as this process, by the same
 // lookup. Throws SystemError when none listens there or it cannot be told.
 bool listener_is_same_user(std::uint16_t port);
+
+// When the process at the far end of a connected loopback TCP socket, and
+// this process, started, where the system tells it cheaply (Windows);
+// nothing elsewhere or when it cannot be found out. Both answer alike on
+// one system, so they can be compared.
+std::optional<std::chrono::system_clock::time_point> peer_process_started(std::intptr_t socket_handle);
+std::optional<std::chrono::system_clock::time_point> this_process_started();
 
 }  // namespace orvane::platform

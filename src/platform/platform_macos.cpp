@@ -439,4 +439,12 @@ bool listener_is_same_user(std::uint16_t port) {
     throw SystemError("nadie escucha en el puerto de la instancia");
 }
 
+// The peer's process is found here only by walking every process's open
+// files; launches are told apart by when they arrive instead.
+std::optional<std::chrono::system_clock::time_point> peer_process_started(std::intptr_t) {
+    return std::nullopt;
+}
+
+std::optional<std::chrono::system_clock::time_point> this_process_started() { return std::nullopt; }
+
 }  // namespace orvane::platform

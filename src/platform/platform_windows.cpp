@@ -532,6 +532,38 @@ bool peer_is_same_user(std::intptr_t socket_handle) {
     return process_is_same_user(loopback_peer_process_id(static_cast<SOCKET>(socket_handle)));
 }
 
+namespace {
+
+std::optional<std::chrono::system_clock::time_point> process_started(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+    // FILETIME counts 100 ns from 1601; the system clock counts from 1970.
+    constexpr std::int64_t FROM_1601_TO_1970 = 116444736000000000;
+    const std::int64_t ticks =
+        (static_cast<std::int64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime) -
+        FROM_1601_TO_1970;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(ticks)));
+}
+
+}  // namespace
+
+std::optional<std::chrono::system_clock::time_point> peer_process_started(std::intptr_t socket_handle) {
+    try {
+        const DWORD pid = loopback_peer_process_id(static_cast<SOCKET>(socket_handle));
+        const UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+        if (!process) return std::nullopt;
+        return process_started(process.get());
+    } catch (const SystemError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::chrono::system_clock::time_point> this_process_started() {
+    return process_started(::GetCurrentProcess());
+}
+
 bool listener_is_same_user(std::uint16_t port) {
     const DWORD pid = loopback_listener_process_id(port);
     // Process 0 is the system's idle task, which holds no socket: the table

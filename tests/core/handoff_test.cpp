@@ -63,26 +63,64 @@ TEST(HandoffDecode, RejectsBytesThatAreNotStrictUtf8) {
     }
 }
 
-// What the receiver sees of a long message is its first 4,096 bytes.
-TEST(HandoffDecode, SizeLimitKeepsWholePathsAndTheCutOne) {
-    const std::string path(99, 'x');  // 100 bytes with its bar
-    Paths sent(50, "/" + path.substr(1));
-    const std::string message = *build_handoff_message(sent);
-    ASSERT_GT(message.size(), HANDOFF_MAX_BYTES);
-
-    const Paths got = decode_posix(std::string_view(message).substr(0, HANDOFF_MAX_BYTES));
-    ASSERT_EQ(got.size(), 41u);
-    for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(got[i], sent[i]);
-    EXPECT_EQ(got[40], sent[40].substr(0, HANDOFF_MAX_BYTES - 40 * 100));
+// What the receiver takes of one read: a read that filled the limit may
+// have cut its last piece, which is never taken in.
+Paths receive_posix(std::string_view read) {
+    bool cut = false;
+    return decode_posix(orvane::app::drop_cut_piece(read, cut));
 }
 
-TEST(HandoffDecode, SizeLimitInsideAMultiByteCharacterFails) {
-    // "é" is two bytes; put its first byte at the last place that is read.
-    std::string message = "/" + std::string(HANDOFF_MAX_BYTES - 2, 'a');
-    message += "é|/b";
-    EXPECT_THROW(decode_posix(std::string_view(message).substr(0, HANDOFF_MAX_BYTES)),
-                 HandoffError);
-    EXPECT_NO_THROW(decode_posix(std::string_view(message).substr(0, HANDOFF_MAX_BYTES + 1)));
+TEST(HandoffReceive, ReadThatFillsTheLimitLosesItsLastPiece) {
+    Paths sent(50, "/" + std::string(98, 'x'));  // 100 bytes each with its bar
+    // A cut to "/tmp" would name a whole shared folder.
+    sent[40] = "/tmp/" + std::string(200, 'y');
+    const std::string message = *build_handoff_message(sent);
+    const std::string_view read = std::string_view(message).substr(0, HANDOFF_MAX_BYTES);
+
+    bool cut = false;
+    EXPECT_EQ(orvane::app::drop_cut_piece(read, cut).size(), 40u * 100 - 1);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(receive_posix(read), Paths(sent.begin(), sent.begin() + 40));
+
+    // Cut inside a character: the cut piece goes, the rest is well-formed.
+    std::string accents = "/a|/" + std::string(HANDOFF_MAX_BYTES - 6, 'a') + "é";
+    EXPECT_EQ(receive_posix(std::string_view(accents).substr(0, HANDOFF_MAX_BYTES)), Paths{"/a"});
+    // One piece filling the whole read: nothing is taken.
+    EXPECT_EQ(receive_posix(std::string(HANDOFF_MAX_BYTES, '/')), Paths{});
+    // Shorter reads are whole.
+    EXPECT_EQ(receive_posix("/a|/b"), (Paths{"/a", "/b"}));
+    EXPECT_EQ(orvane::app::drop_cut_piece("/a|/b", cut), "/a|/b");
+    EXPECT_FALSE(cut);
+}
+
+TEST(HandoffMessages, LongListGoesInMessagesOfWholePathsUnderTheLimit) {
+    Paths sent;
+    for (int i = 0; i < 300; ++i) sent.push_back("/tmp/seleccion/archivo-" + std::to_string(1000 + i) + "-ñ.mp3");
+    const auto messages = orvane::app::build_handoff_messages(sent);
+    ASSERT_TRUE(messages);
+    EXPECT_GE(messages->size(), 3u);
+    Paths received;
+    for (const std::string& m : *messages) {
+        EXPECT_LT(m.size(), HANDOFF_MAX_BYTES);
+        for (const auto& p : receive_posix(m)) received.push_back(p);
+    }
+    EXPECT_EQ(received, sent);
+
+    // What fits goes as the one message it always was.
+    EXPECT_EQ(orvane::app::build_handoff_messages({"/m/a.mp3", "/m/b.mp3"}),
+              (std::vector<std::string>{"/m/a.mp3|/m/b.mp3"}));
+    EXPECT_EQ(orvane::app::build_handoff_messages({}), std::vector<std::string>{});
+    EXPECT_EQ(orvane::app::build_handoff_messages({"/m/\xff"}), std::nullopt);
+    // A path no message can hold is left out; the others go.
+    const std::string huge = "/" + std::string(HANDOFF_MAX_BYTES, 'h');
+    EXPECT_EQ(orvane::app::build_handoff_messages({"/a", huge, "/b"}),
+              (std::vector<std::string>{"/a|/b"}));
+    // Exactly at the edge: a message one byte under the limit stays one.
+    const std::string edge = "/" + std::string(HANDOFF_MAX_BYTES - 5, 'e');
+    const auto at_edge = orvane::app::build_handoff_messages({"/a", edge});
+    ASSERT_EQ(at_edge->size(), 1u);
+    EXPECT_EQ(at_edge->front().size(), HANDOFF_MAX_BYTES - 1);
+    EXPECT_EQ(orvane::app::build_handoff_messages({"/ab", edge})->size(), 2u);
 }
 
 // Only absolute paths come from a launch; anything else (a web page's

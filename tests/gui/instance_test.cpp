@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/diagnostics.h"
+#include "app/handoff.h"
 #include "app/service/instance_client.h"
 #include "gui/support/gui_test.h"
 #include "gui/support/scripted_engine.h"
@@ -75,6 +76,29 @@ TEST_F(InstanceHandoff, PlaylistBecomesThePathsThatExistAndTheFirstPlays) {
     EXPECT_EQ(frame->get_current_index(), 0);
     EXPECT_EQ(frame->GetTitle(), "Orvane Media Player - long.mp3");
     EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location " + media("long.mp3"), "play"}));
+}
+
+// A file manager's selection far longer than one message: every file
+// arrives, in order, and nothing else (a piece cut to an ancestor folder
+// would add that whole folder).
+TEST_F(InstanceHandoff, LongSelectionArrivesWholeAsOnePlaylist) {
+    frame->HandleExternalFiles({media("tone1.wav")});
+    TempDir folder;
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 300; ++i) {
+        const auto path = folder.path() / ("pista-" + std::to_string(1000 + i) + "-elegida.mp3");
+        std::ofstream(path).put('x');
+        chosen.push_back(path.string());
+    }
+    ASSERT_GT(orvane::app::build_handoff_message(chosen)->size(), 3 * orvane::app::HANDOFF_MAX_BYTES);
+    engine->clear_calls();
+
+    second_launch(chosen);
+
+    ASSERT_TRUE(run_until([&] { return frame->get_playlist()->count() == 300; }));
+    run_for(300ms);
+    EXPECT_EQ(playlist_rows(*frame->get_playlist()), chosen);
+    EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location " + chosen[0], "play"}));
 }
 
 TEST_F(InstanceHandoff, NothingThatExistsEmptiesThePlaylistWhilePlaybackGoesOn) {

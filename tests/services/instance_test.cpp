@@ -1,9 +1,11 @@
 // The single-instance probe, forward and listener over real loopback
 // sockets. The test process has a network namespace of its own, so the
 // instance port is free at the start.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -47,7 +49,7 @@ constexpr uid_t OTHER_UID = 65534;  // "nobody"; no account is needed to act as 
 class Recorder {
 public:
     orvane::app::HandoffPost post() {
-        return [self = state_](Paths paths) {
+        return [self = state_](Paths paths, orvane::app::LaunchStamp) {
             std::lock_guard lock(self->mutex);
             self->posts.push_back(std::move(paths));
             self->changed.notify_all();
@@ -228,13 +230,20 @@ TEST(InstanceListener, PostsEachMessageAsItsPathListInOrder) {
     EXPECT_THAT(rec.lines(0, 0ms), testing::IsEmpty());
 }
 
-TEST(InstanceListener, ReadsAtMostTheSizeLimitFromOneConnection) {
+TEST(InstanceListener, ReadsAtMostTheSizeLimitAndNeverTakesTheCutPiece) {
+    // What an older or foreign sender may still send in one piece: the
+    // path cut at the limit ("/tmp" of "/tmp/...") is left out.
     Recorder rec;
     const std::uint16_t port = start_listener(rec);
     const std::string first = "/" + std::string(4089, 'a');
-    send_message(port, first + "|/bcdefgh|/lost");
+    send_message(port, first + "|/tmp/elegido.mp3|/lost");
 
-    EXPECT_EQ(rec.posts(1), (std::vector<Paths>{{first, "/bcde"}}));
+    const auto posts = rec.posts(1);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_TRUE(posts[0] == Paths{first}) << posts[0].size() << " paths";
+    const auto lines = rec.lines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr("cortada"));
 }
 
 // Each bad connection gets one diagnostic line (or none) and the listener
@@ -293,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](std::uint16_t port) {
                           send_message(port, "/" + std::string(4094, 'a') + "é|/b");
                       },
-                      "UTF-8"},
+                      "cortada"},
         // Left open and silent: the hand-off queued behind it still goes
         // through once the read gives up.
         BadConnection{"Silent",
@@ -412,6 +421,69 @@ TEST(InstanceListener, ConnectionFromAnotherUserIsRefusedAndToldSo) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], StartsWith(PREFIX));
     EXPECT_THAT(lines[0], HasSubstr("otro usuario"));
+}
+
+// Another user floods the port with connections; every hand-off of this
+// user sent meanwhile still arrives.
+TEST(InstanceListener, AnotherUsersFloodLosesNoHandoffOfThisUser) {
+    SKIP_UNLESS_ROOT();
+    Recorder rec;
+    const std::uint16_t port = start_listener(rec);
+    std::atomic<bool> flooding{true};
+    std::atomic<long> flood_connections{0};
+    std::thread flood([&] {
+        const int status = as_other_user([port] {
+            // Connections held open, the oldest let go, for three seconds.
+            std::vector<int> held;
+            long made = 0;
+            const auto end = std::chrono::steady_clock::now() + 3s;
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(port);
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            while (std::chrono::steady_clock::now() < end) {
+                // Not held up by a full queue: as fast as the system takes them.
+                const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (s < 0) continue;
+                if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ||
+                    errno == EINPROGRESS) {
+                    ++made;
+                }
+                held.push_back(s);
+                if (held.size() > 700) {
+                    close(held.front());
+                    held.erase(held.begin());
+                }
+            }
+            _exit(static_cast<int>(std::min<long>(made / 1000, 250)));
+        });
+        flood_connections = WIFEXITED(status) ? WEXITSTATUS(status) * 1000L : -1;
+        flooding = false;
+    });
+    std::this_thread::sleep_for(300ms);  // the flood under way
+
+    // Launches side by side, as many users' tools would start them; each
+    // waits as long as the flood lets it.
+    constexpr int HANDOFFS = 15;
+    std::vector<std::thread> launches;
+    for (int i = 0; i < HANDOFFS; ++i) {
+        launches.emplace_back([port, i] { send_message(port, "/m/propio" + std::to_string(i) + ".mp3"); });
+        std::this_thread::sleep_for(50ms);
+    }
+    const bool flood_outlasted_launches_start = flooding;
+    for (auto& t : launches) t.join();
+    flood.join();
+    EXPECT_TRUE(flood_outlasted_launches_start);
+
+    auto posts = rec.posts(HANDOFFS, 10s);
+    std::sort(posts.begin(), posts.end());
+    std::vector<Paths> expected;
+    for (int i = 0; i < HANDOFFS; ++i) expected.push_back({"/m/propio" + std::to_string(i) + ".mp3"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(posts, expected);
+    EXPECT_GE(flood_connections.load(), 1000) << "the flood did not get going";
+    std::printf("[ figure ] %ld+ connections of another user in 3 s; %zu of %d hand-offs arrived\n",
+                flood_connections.load(), posts.size(), HANDOFFS);
 }
 
 TEST(InstanceListener, PortTakenEndsTheListenerWithOneLine) {
@@ -655,9 +727,14 @@ TEST(InstanceForwardFailures, AreIgnored) {
     LoopbackSocket listener = LoopbackSocket::open_tcp();
     listener.bind(orvane::INSTANCE_PORT);
     listener.listen(5);
-    std::thread launch([] { orvane::app::forward_paths({std::string(100000, 'x')}); });
-    listener.accept().abort();  // reset under a write bigger than the buffers
+    // Reset at the first of many messages, then nobody accepts: the launch
+    // ends after one wait, not one wait per message.
+    const Paths many(100, "/" + std::string(999, 'x'));
+    std::thread launch([&] { orvane::app::forward_paths(many, 300ms); });
+    listener.accept().abort();
+    const auto start = std::chrono::steady_clock::now();
     launch.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     SUCCEED() << "no SIGPIPE, nothing thrown";
 }
 

@@ -264,6 +264,41 @@ class WithStandIn(WineProgram):
         desktop.close_window_id(main)
         self.assertEqual(self.finish(first), 0, self.output())
 
+    def test_launches_started_together_make_one_playlist_in_their_order(self):
+        # As Explorer opens three chosen files through a "%1" verb: three
+        # processes started one after the other, at once. Each file lasts
+        # a moment, so the engine log shows the playlist's order.
+        with open(self.script, "w", encoding="utf-8") as f:
+            for name in ("tone1.wav", "tone2.wav", "tone3.wav"):
+                f.write("%s\tlength=400\n" % name)
+        launches = []
+        for name in ("tone1.wav", "tone2.wav", "tone3.wav"):
+            launches.append(self.start([name]))
+            time.sleep(0.2)
+        first = launches[0]
+        shown = desktop.wait_for(lambda: [w for w, t in desktop.windows(first.pid)
+                                          if t.startswith(TITLE)], 60)
+        self.assertTrue(shown, "no window; windows %r; output:\n%s" % (desktop.windows(), self.output()))
+        main = shown[0]
+        for other in launches[1:]:
+            self.assertEqual(self.finish(other), 0, self.output(launches.index(other)))
+            self.assertEqual(desktop.windows(other.pid), [])
+        played = lambda: [line.split(" ", 1)[1] for line in self.engine_log()
+                          if line.startswith("play ")]
+        expected = [wine.windows_path(os.path.join(MEDIA, n))
+                    for n in ("tone1.wav", "tone2.wav", "tone3.wav")]
+        desktop.wait_for(lambda: len(played()) >= 3, 30)
+        self.assertEqual(played()[:3], expected, self.engine_log())
+        # One launch on its own afterwards replaces the playlist.
+        time.sleep(1.5)
+        alone = self.start(["tone2.wav"])
+        self.assertEqual(self.finish(alone), 0, self.output(3))
+        desktop.wait_for(lambda: len(played()) >= 4, 30)
+        time.sleep(1.0)
+        self.assertEqual(played()[3:], [expected[1]], self.engine_log())
+        desktop.close_window_id(main)
+        self.assertEqual(self.finish(first), 0, self.output())
+
     def open_public_directory(self, env):
         """Starts the program against the test server and asks for the
         public directory from the "&Archivo" menu (its fifth entry)."""

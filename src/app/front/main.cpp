@@ -5,6 +5,7 @@
 // is linked into this executable (ORVANE_GUI_IN_EXE: Windows, and test
 // builds), it is called directly instead.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/fs_text.h"
 #include "app/service/diagnostic_writer.h"
 #include "app/service/instance_client.h"
+#include "app/service/instance_server.h"
 #include "platform/platform.h"
 
 #ifdef ORVANE_GUI_IN_EXE
@@ -89,17 +91,26 @@ int main(int argc, char** argv) {
         orvane::diagnostic(std::string("No se pudo preparar el entorno: ") + e.what());
     }
 
+    const std::string argv0 = argc > 0 ? argv[0] : "orvane-media-player";
+#ifdef ORVANE_GUI_IN_EXE
+    // The port is claimed now, before the toolkit starts, and the window's
+    // listener serves it: launches made together (the shell opens a
+    // multi-selection one process per file) then all find this one and
+    // hand over, instead of each probing a free port and opening a window.
+    std::optional<orvane::app::LoopbackSocket> claimed = orvane::app::claim_instance_port();
     // A launch that the running instance refuses (another user's) goes on
     // to a window of its own, which runs without a listener.
+    if (!claimed && orvane::app::forward_paths(args_absolute) == orvane::app::ForwardOutcome::Done) {
+        return 0;
+    }
+    return orvane::app::run_gui(argv0, args_absolute, std::move(claimed));
+#else
+    // The window program is started anew (exec), which would not keep a
+    // claimed socket: it binds the port itself.
     if (orvane::app::another_instance_running() &&
         orvane::app::forward_paths(args_absolute) == orvane::app::ForwardOutcome::Done) {
         return 0;
     }
-
-    const std::string argv0 = argc > 0 ? argv[0] : "orvane-media-player";
-#ifdef ORVANE_GUI_IN_EXE
-    return orvane::app::run_gui(argv0, args_absolute);
-#else
     return start_gui_program(exe_dir, argv0, args_absolute);
 #endif
 }

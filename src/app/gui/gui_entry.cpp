@@ -54,14 +54,16 @@ void flush_display() {
 
 class OrvaneApp : public wxApp {
 public:
-    OrvaneApp(std::vector<std::string> args_absolute, ToolkitWithoutOpenGl& toolkit)
-        : args_(std::move(args_absolute)), toolkit_(toolkit) {}
+    OrvaneApp(std::vector<std::string> args_absolute, std::optional<LoopbackSocket> claimed_port,
+              ToolkitWithoutOpenGl& toolkit)
+        : args_(std::move(args_absolute)), claimed_port_(std::move(claimed_port)), toolkit_(toolkit) {}
 
     bool OnInit() override {
         toolkit_.started();
         orvane::gui::use_spanish_toolkit_texts();
         orvane::gui::ApplicationPosts::open(*this);
-        const orvane::player::gui::MainWindow window = orvane::player::gui::create_main_window(args_);
+        const orvane::player::gui::MainWindow window =
+            orvane::player::gui::create_main_window(args_, std::move(claimed_port_));
         window.frame->Show();
         // The window's map request goes out first; the engine then opens
         // the first media on its own threads while the window manager maps
@@ -80,19 +82,21 @@ public:
 
 private:
     std::vector<std::string> args_;
+    std::optional<LoopbackSocket> claimed_port_;
     ToolkitWithoutOpenGl& toolkit_;
 };
 
 }  // namespace
 
-int run_gui(const std::string& argv0, std::vector<std::string> args_absolute) {
+int run_gui(const std::string& argv0, std::vector<std::string> args_absolute,
+            std::optional<LoopbackSocket> claimed_port) {
     platform::prepare_gui_backend();
     orvane::gui::use_spanish_toolkit_messages();
     ToolkitWithoutOpenGl toolkit;
     std::string name = argv0;
     char* toolkit_argv[] = {name.data(), nullptr};
     int toolkit_argc = 1;
-    wxApp::SetInstance(new OrvaneApp(std::move(args_absolute), toolkit));
+    wxApp::SetInstance(new OrvaneApp(std::move(args_absolute), std::move(claimed_port), toolkit));
     wxEntry(toolkit_argc, toolkit_argv);
     return 0;
 }

@@ -18,10 +18,13 @@ bool listener_is_ours() {
     }
 }
 
+enum class Answer { Closed, Refused, Silent };
+
 // Reads until the instance closes (it answers only a refusal) or the wait
-// runs out; true when it said it refused us.
-bool refused_by_instance(LoopbackSocket& conn, std::chrono::milliseconds wait) {
+// runs out.
+Answer answer_of_instance(LoopbackSocket& conn, std::chrono::milliseconds wait) {
     std::string reply;
+    bool closed = false;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     try {
         for (;;) {
@@ -30,13 +33,19 @@ bool refused_by_instance(LoopbackSocket& conn, std::chrono::milliseconds wait) {
             if (left.count() <= 0) break;
             conn.set_read_timeout(left);
             const std::string got = conn.receive_once(256);
-            if (got.empty()) break;
+            if (got.empty()) {
+                closed = true;
+                break;
+            }
             if (reply.size() < HANDOFF_REFUSED_REPLY.size()) reply += got;
         }
     } catch (const platform::SystemError&) {
-        // Reset or silent to the end: whatever arrived before counts.
+        // A reset before the wait ran out is the instance's way of closing
+        // once it has read; whatever arrived before counts.
+        closed = std::chrono::steady_clock::now() < deadline;
     }
-    return reply.starts_with(HANDOFF_REFUSED_REPLY);
+    if (reply.starts_with(HANDOFF_REFUSED_REPLY)) return Answer::Refused;
+    return closed ? Answer::Closed : Answer::Silent;
 }
 
 }  // namespace
@@ -56,28 +65,40 @@ ForwardOutcome forward_paths(const std::vector<std::string>& args_absolute,
                              std::chrono::milliseconds wait) {
     bool ours = listener_is_ours();
     if (ours && args_absolute.empty()) return ForwardOutcome::Done;
-    const auto message = build_handoff_message(args_absolute);
-    if (ours && !message) return ForwardOutcome::Done;
-    try {
-        LoopbackSocket conn = LoopbackSocket::open_tcp();
-        conn.connect(INSTANCE_PORT);
-        // Asked again now that we are connected: our connection went to the
-        // listener that held the port at that moment, so a holder swapped
-        // in after the first look cannot get the paths.
-        if (ours) ours = listener_is_ours();
-        if (ours) conn.send_once(*message);
-        // The instance reads once, so it needs no end of stream; where the
-        // system's connection table stops naming a half-closed sender
-        // (Wine), the sending side stays open so the instance can tell who
-        // we are.
-        if (LoopbackSocket::half_close_keeps_peer_named()) conn.shutdown_send();
-        // An instance that refuses us (another user's, or ours when it could
-        // not tell who we are) says so, and then we open our own window; any
-        // other holder of the port gets nothing and no window opens.
-        if (refused_by_instance(conn, wait)) return ForwardOutcome::Refused;
-    } catch (const platform::SystemError&) {
-        // The instance went, reset us or never answered: the launch ends
-        // the same way whatever happened.
+    const auto messages = build_handoff_messages(args_absolute);
+    if (ours && (!messages || messages->empty())) return ForwardOutcome::Done;
+    // To any other listener one connection that sends nothing, only to learn
+    // whether it refuses us.
+    const std::size_t count = ours ? messages->size() : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            LoopbackSocket conn = LoopbackSocket::open_tcp();
+            conn.connect(INSTANCE_PORT);
+            // Asked again now that we are connected: our connection went to
+            // the listener that held the port at that moment, so a holder
+            // swapped in after the first look cannot get the paths.
+            if (ours) ours = listener_is_ours();
+            if (ours) conn.send_once((*messages)[i]);
+            // The instance reads once, so it needs no end of stream; where
+            // the system's connection table stops naming a half-closed
+            // sender (Wine), the sending side stays open so the instance
+            // can tell who we are.
+            if (LoopbackSocket::half_close_keeps_peer_named()) conn.shutdown_send();
+            // An instance that refuses us (another user's, or ours when it
+            // could not tell who we are) says so, and then we open our own
+            // window; any other holder of the port gets nothing and no
+            // window opens. Each message waits for the instance to have read
+            // the one before, so they arrive in order.
+            const Answer answer = answer_of_instance(conn, wait);
+            if (answer == Answer::Refused) return i == 0 ? ForwardOutcome::Refused : ForwardOutcome::Done;
+            // Nobody read it: the rest would wait the same way.
+            if (answer == Answer::Silent) return ForwardOutcome::Done;
+        } catch (const platform::SystemError&) {
+            // The instance went, reset us or never answered: the launch ends
+            // the same way whatever happened.
+            return ForwardOutcome::Done;
+        }
+        if (!ours) break;
     }
     return ForwardOutcome::Done;
 }

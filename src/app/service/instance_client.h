@@ -29,11 +29,14 @@ enum class ForwardOutcome {
 };
 
 // Gives `args_absolute` to whatever listens on the instance port, as one
-// hand-off message in one write, and waits for it to close. The paths are
+// hand-off message in one write (several, one connection each, in order,
+// when they do not fit in one: build_handoff_messages), and waits for each
+// to be closed before the next. The paths are
 // sent only to a listener of this process's own user; to any other the
 // launch sends nothing and only listens for a refusal. Nothing is sent when
 // the list is empty. The connection is held at most `wait` (see
-// FORWARD_WAIT). Every failure is ignored and counts as Done.
+// FORWARD_WAIT). Every failure is ignored and counts as Done; a refusal
+// counts as Refused only for the first message.
 ForwardOutcome forward_paths(const std::vector<std::string>& args_absolute,
                              std::chrono::milliseconds wait = FORWARD_WAIT);
 

@@ -40,37 +40,18 @@ public:
         : post_(post), diagnostic_(diagnostic), read_timeout_(read_timeout) {}
 
     // Returns only by throwing: a failure of the listening socket.
-    [[noreturn]] void run(std::uint16_t port) {
-        LoopbackSocket listener = LoopbackSocket::open_tcp();
-        listener.bind(port);
-        // Room for a burst of connections while senders are looked up: a
-        // full queue makes the system drop a launch's connection attempt,
-        // which it retries only a second or more later.
-        listener.listen(LISTEN_BACKLOG);
+    [[noreturn]] void run(LoopbackSocket listener) {
         listener.set_nonblocking();
         for (;;) {
             std::vector<const LoopbackSocket*> watched{&listener};
             for (const Connection& c : open_) watched.push_back(&c.socket);
+            for (const Connection& c : refused_) watched.push_back(&c.socket);
             const std::vector<bool> ready = LoopbackSocket::wait_readable(watched, time_to_next_deadline());
-            // Connections first, by position, before new ones change the list.
-            std::vector<bool> done(open_.size(), false);
-            for (std::size_t i = 0; i < open_.size(); ++i) {
-                if (ready[i + 1]) done[i] = serve(open_[i]);
-            }
-            const auto now = Clock::now();
-            for (std::size_t i = 0; i < open_.size(); ++i) {
-                if (!done[i] && open_[i].deadline <= now) {
-                    if (!open_[i].refused) report("recv: la conexión no envió nada a tiempo");
-                    done[i] = true;
-                }
-            }
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i < open_.size(); ++i) {
-                // Closed with a reset, unless serve() closed it already.
-                if (done[i]) open_[i].socket.abort();
-                else open_[kept++] = std::move(open_[i]);
-            }
-            open_.resize(kept);
+            // Connections first, by position, before new ones change the lists.
+            const std::size_t open_count = open_.size();
+            std::vector<Connection> newly_refused = serve_ready(open_, ready, 1);
+            serve_ready(refused_, ready, 1 + open_count);
+            for (Connection& c : newly_refused) keep_refused(std::move(c));
             if (ready[0]) take_waiting(listener);
         }
     }
@@ -81,18 +62,21 @@ private:
     }
 
     std::chrono::milliseconds time_to_next_deadline() const {
-        if (open_.empty()) return std::chrono::milliseconds(-1);
-        auto next = open_.front().deadline;
+        if (open_.empty() && refused_.empty()) return std::chrono::milliseconds(-1);
+        auto next = Clock::time_point::max();
         for (const Connection& c : open_) next = std::min(next, c.deadline);
+        for (const Connection& c : refused_) next = std::min(next, c.deadline);
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
         return std::max(left, std::chrono::milliseconds(0));
     }
 
-    // Takes every connection the system holds for us. Each sender is named
-    // at once: one that writes its message and closes straight away can
-    // only be named while its socket still exists.
+    // Takes the connections the system holds for us, at most a batch of
+    // them before the open ones are served again, so that a flood of new
+    // connections cannot keep a launch that has sent from being read. Each
+    // sender is named at once: one that writes its message and closes
+    // straight away can only be named while its socket still exists.
     void take_waiting(LoopbackSocket& listener) {
-        for (;;) {
+        for (std::size_t taken = 0; taken < ACCEPT_BATCH; ++taken) {
             Connection c;
             try {
                 c.socket = listener.accept_waiting();
@@ -103,18 +87,77 @@ private:
             if (!c.socket) return;
             name_sender(c);
             c.deadline = Clock::now() + read_timeout_;
-            if (open_.size() >= MAX_OPEN_HANDOFF_CONNECTIONS) {
-                // The oldest has had the longest to speak; a flood of
-                // silent connections must not shut out the next launch.
-                report("se cerró una conexión sin leerla: demasiadas conexiones abiertas");
-                open_.front().socket.abort();
-                open_.erase(open_.begin());
-            }
             // Another user's launch must not steer this user's player; it
             // is told so at once, whatever it sends.
-            if (c.sender == Sender::OtherUser) refuse(c, OTHER_USER_REFUSAL);
+            if (c.sender == Sender::OtherUser) {
+                refuse(c, OTHER_USER_REFUSAL);
+                keep_refused(std::move(c));
+                continue;
+            }
+            if (open_.size() >= MAX_OPEN_HANDOFF_CONNECTIONS && !make_room(c)) {
+                c.socket.abort();
+                continue;
+            }
             open_.push_back(std::move(c));
         }
+    }
+
+    // Handles every connection of `list` that `ready` (from `first` on)
+    // marks, then closes the finished and the timed-out ones. Returns those
+    // refused just now, taken out of `list`.
+    std::vector<Connection> serve_ready(std::vector<Connection>& list, const std::vector<bool>& ready,
+                                        std::size_t first) {
+        std::vector<Connection> refused;
+        std::vector<bool> done(list.size(), false);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (ready[first + i]) done[i] = serve(list[i]);
+        }
+        const auto now = Clock::now();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (!done[i] && list[i].deadline <= now) {
+                if (!list[i].refused) report("recv: la conexión no envió nada a tiempo");
+                done[i] = true;
+            }
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            // Closed with a reset, unless serve() closed it already.
+            if (done[i]) list[i].socket.abort();
+            else if (list[i].refused && &list != &refused_) refused.push_back(std::move(list[i]));
+            else list[kept++] = std::move(list[i]);
+        }
+        list.resize(kept);
+        return refused;
+    }
+
+    // The bound is full and `incoming` waits to join: one connection goes,
+    // so that the next launch gets in. Senders that could not be named go
+    // first, the oldest of them, and an unnamed newcomer goes rather than
+    // one of this user's; only when all are this user's does the oldest of
+    // those go. Another user's connections are never in this list, so their
+    // flood cannot push a launch of this user out. False when the newcomer
+    // itself is the one to go.
+    bool make_room(const Connection& incoming) {
+        report("se cerró una conexión sin leerla: demasiadas conexiones abiertas");
+        auto victim = std::find_if(open_.begin(), open_.end(),
+                                   [](const Connection& c) { return c.sender == Sender::Unknown; });
+        if (victim == open_.end()) {
+            if (incoming.sender == Sender::Unknown) return false;
+            victim = open_.begin();
+        }
+        victim->socket.abort();
+        open_.erase(victim);
+        return true;
+    }
+
+    // A refused sender waits for its own close beside the others, in a
+    // bound of its own: past it the oldest is closed without more waiting.
+    void keep_refused(Connection c) {
+        if (refused_.size() >= MAX_REFUSED_WAITING) {
+            refused_.front().socket.abort();
+            refused_.erase(refused_.begin());
+        }
+        refused_.push_back(std::move(c));
     }
 
     // Names the user behind `c`, or keeps why that cannot be done. Asked at
@@ -153,18 +196,20 @@ private:
             // A connection that closed without a word is simply ignored.
             if (message.empty()) return true;
             if (c.sender == Sender::Unknown) name_sender(c);
-            if (c.sender == Sender::OtherUser) {
-                refuse(c, OTHER_USER_REFUSAL);
+            if (c.sender != Sender::Own) {
+                // Another user's, or one that sent something from a sender
+                // we still cannot name: refused unread, and moved out of
+                // the bound of the connections that may still hand over.
+                refuse(c, c.sender == Sender::OtherUser ? OTHER_USER_REFUSAL : c.unknown_reason);
                 return false;
             }
-            if (c.sender == Sender::Unknown) {
-                // One that sent something from a sender we still cannot name
-                // is refused unread.
-                refuse(c, c.unknown_reason);
-                return false;
-            }
-            std::vector<std::string> paths = decode_handoff_message(message);
-            if (!paths.empty()) post_(std::move(paths));
+            LaunchStamp stamp{Clock::now(), platform::peer_process_started(c.socket.handle())};
+            bool cut = false;
+            const std::string_view whole = drop_cut_piece(message, cut);
+            if (cut) report("la entrega llenó el límite de " + std::to_string(HANDOFF_MAX_BYTES) +
+                            " bytes: se descarta su última ruta, que pudo quedar cortada");
+            std::vector<std::string> paths = decode_handoff_message(whole);
+            if (!paths.empty()) post_(std::move(paths), stamp);
         } catch (const std::exception& e) {
             if (!c.refused) report(e.what());
         }
@@ -174,18 +219,35 @@ private:
     static constexpr std::chrono::milliseconds REFUSED_CLOSE_WAIT{1000};
     static constexpr const char* OTHER_USER_REFUSAL =
         "conexión rechazada: el remitente es de otro usuario";
-    static constexpr int LISTEN_BACKLOG = 128;
+    // Refused senders kept waiting for their close; beside the open bound
+    // this stays well inside a process's usual 1,024 descriptors.
+    static constexpr std::size_t MAX_REFUSED_WAITING = 256;
+    static constexpr std::size_t ACCEPT_BATCH = 64;
 
     const HandoffPost& post_;
     const DiagnosticSink& diagnostic_;
     const std::chrono::milliseconds read_timeout_;
     std::vector<Connection> open_;  // in the order they were accepted
+    // Told they were refused, waiting for the sender's close.
+    std::vector<Connection> refused_;
 };
 
+// Room for a burst of connections while senders are looked up: a full queue
+// makes the system drop a launch's connection attempt, which it retries only
+// a second or more later.
+constexpr int LISTEN_BACKLOG = 128;
+
+LoopbackSocket listen_on(std::uint16_t port) {
+    LoopbackSocket listener = LoopbackSocket::open_tcp();
+    listener.bind(port);
+    listener.listen(LISTEN_BACKLOG);
+    return listener;
+}
+
 void server_thread(const HandoffPost& post, const DiagnosticSink& diagnostic, std::uint16_t port,
-                   std::chrono::milliseconds read_timeout) {
+                   std::chrono::milliseconds read_timeout, std::optional<LoopbackSocket>& claimed) {
     try {
-        Listener(post, diagnostic, read_timeout).run(port);
+        Listener(post, diagnostic, read_timeout).run(claimed ? std::move(*claimed) : listen_on(port));
     } catch (const std::exception& e) {
         diagnostic(std::string("Error en el servidor de instancia: ") + e.what());
     }
@@ -193,12 +255,22 @@ void server_thread(const HandoffPost& post, const DiagnosticSink& diagnostic, st
 
 }  // namespace
 
+std::optional<LoopbackSocket> claim_instance_port(std::uint16_t port) {
+    try {
+        return listen_on(port);
+    } catch (const platform::SystemError&) {
+        return std::nullopt;
+    }
+}
+
 void start_instance_server(HandoffPost post, DiagnosticSink diagnostic, std::uint16_t port,
-                           std::chrono::milliseconds read_timeout) {
+                           std::chrono::milliseconds read_timeout,
+                           std::optional<LoopbackSocket> claimed) {
     if (!diagnostic) diagnostic = orvane::diagnostic;
     try {
-        std::thread([post = std::move(post), diagnostic, port, read_timeout] {
-            server_thread(post, diagnostic, port, read_timeout);
+        std::thread([post = std::move(post), diagnostic, port, read_timeout,
+                     claimed = std::move(claimed)]() mutable {
+            server_thread(post, diagnostic, port, read_timeout, claimed);
         }).detach();
     } catch (const std::system_error& e) {
         diagnostic(std::string("Error en el servidor de instancia: ") + e.what());

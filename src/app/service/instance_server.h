@@ -7,17 +7,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/constants.h"
 #include "app/diagnostics.h"
+#include "app/launch_gathering.h"
+#include "app/service/loopback_socket.h"
 
 namespace orvane::app {
 
-// Called on the listener's thread with each non-empty path list; the GUI
-// passes one that posts the list to its own thread.
-using HandoffPost = std::function<void(std::vector<std::string>)>;
+// Called on the listener's thread with each non-empty path list and when
+// its launch started and arrived (see LaunchGathering); the GUI passes one
+// that posts them to its own thread.
+using HandoffPost = std::function<void(std::vector<std::string>, LaunchStamp)>;
 using orvane::DiagnosticSink;
 
 // A connection that sends nothing for this long is given up.
@@ -26,9 +30,17 @@ inline constexpr std::chrono::milliseconds HANDOFF_READ_TIMEOUT{3000};
 // oldest, so that silent connections cannot keep a launch out.
 inline constexpr std::size_t MAX_OPEN_HANDOFF_CONNECTIONS = 256;
 
+// Binds 127.0.0.1:port and listens there, so that the port is this
+// launch's from the start: launches made together (a multi-selection the
+// shell opens one process per file) then find it taken and hand over,
+// instead of each opening a window. Nothing when the port is taken.
+std::optional<LoopbackSocket> claim_instance_port(std::uint16_t port = INSTANCE_PORT);
+
 // Starts the listener on a detached thread and returns at once. It binds
-// 127.0.0.1:port and serves its connections side by side, each read once, at
-// most HANDOFF_MAX_BYTES, within `read_timeout`. Each sender's owner is
+// 127.0.0.1:port (or serves `claimed`, a socket claim_instance_port gave)
+// and serves its connections side by side, each read once, at
+// most HANDOFF_MAX_BYTES, within `read_timeout`; a read that fills the limit
+// loses its last piece (drop_cut_piece), with a diagnostic line. Each sender's owner is
 // looked up as soon as its connection is accepted: a sender of another user,
 // or one that cannot be named and sends something, is refused and answered
 // with HANDOFF_REFUSED_REPLY. A failure of one connection ends that
@@ -37,6 +49,7 @@ inline constexpr std::size_t MAX_OPEN_HANDOFF_CONNECTIONS = 256;
 // writes the same line and ends the listener for good.
 void start_instance_server(HandoffPost post, DiagnosticSink diagnostic = orvane::diagnostic,
                            std::uint16_t port = INSTANCE_PORT,
-                           std::chrono::milliseconds read_timeout = HANDOFF_READ_TIMEOUT);
+                           std::chrono::milliseconds read_timeout = HANDOFF_READ_TIMEOUT,
+                           std::optional<LoopbackSocket> claimed = std::nullopt);
 
 }  // namespace orvane::app

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/service/loopback_socket.h"
 
 class wxFrame;
 
@@ -20,6 +23,7 @@ struct MainWindow {
 
 // Builds the program's main window with the program's engine, keeping
 // `args_absolute` for load_command_line.
-MainWindow create_main_window(std::vector<std::string> args_absolute);
+MainWindow create_main_window(std::vector<std::string> args_absolute,
+                              std::optional<orvane::app::LoopbackSocket> claimed_port = std::nullopt);
 
 }  // namespace orvane::player::gui

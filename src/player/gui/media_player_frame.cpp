@@ -44,10 +44,12 @@ wxString engine_missing_text() {
 
 MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
                                    const orvane::player::EngineFactory& make_engine,
-                                   orvane::online::FetchLimitsFor limits_for)
+                                   orvane::online::FetchLimitsFor limits_for,
+                                   std::optional<orvane::app::LoopbackSocket> claimed)
     : wxFrame(nullptr, wxID_ANY, orvane::gui::utf8(orvane::WINDOW_TITLE)),
       fetch_limits_for(std::move(limits_for)),
       command_line(std::move(args_absolute)),
+      claimed_port(std::move(claimed)),
       frame_poster(this),
       rng(std::random_device{}()) {
     // Every size of the window is in logical pixels (96 per inch), made

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <random>
 #include <stop_token>
@@ -30,6 +31,8 @@
 #include <wx/timer.h>
 
 #include "app/gui/post_to_window.h"
+#include "app/launch_gathering.h"
+#include "app/service/loopback_socket.h"
 #include "online/service/fetch_limits.h"
 #include "player/engine/engine.h"
 #include "player/gui/player_ports.h"
@@ -72,11 +75,14 @@ public:
     // window's life). Ends the process with status 1 when the engine cannot
     // be created (after the user dismisses the box). Every fetch of the
     // server's resources it starts (update check and download, station
-    // directory, notices) runs under the limits `limits_for` gives.
+    // directory, notices) runs under the limits `limits_for` gives. Its
+    // instance listener serves `claimed_port` when the launch claimed the
+    // instance port already, else binds it itself.
     explicit MediaPlayerFrame(
         std::vector<std::string> args_absolute = {},
         const orvane::player::EngineFactory& make_engine = orvane::player::program_engine(),
-        orvane::online::FetchLimitsFor limits_for = orvane::online::fetch_limits);
+        orvane::online::FetchLimitsFor limits_for = orvane::online::fetch_limits,
+        std::optional<orvane::app::LoopbackSocket> claimed_port = std::nullopt);
     ~MediaPlayerFrame() override;
 
     // ---- intake and playback ---------------------------------------------
@@ -144,6 +150,18 @@ public:
     // ---- single instance ---------------------------------------------------
     void StartInstanceServer();
     void HandleExternalFiles(const std::vector<std::string>& paths);
+    // A launch's paths as the listener hands them over (or the window's own
+    // command line): a launch on its own goes to HandleExternalFiles, one
+    // that came together with others (LaunchGathering) joins their playlist
+    // in the order the launches were started, and the first row plays.
+    // `raise`: the window is restored, raised and flagged, as a hand-off does.
+    void TakeLaunch(const std::vector<std::string>& paths, const orvane::app::LaunchStamp& stamp,
+                    bool raise = true);
+    // The two halves of a hand-off: the playlist becomes the paths that
+    // exist (nothing changes for an empty list) and the first plays; the
+    // window is restored, raised and flagged.
+    void ReplacePlaylist(const std::vector<std::string>& paths);
+    void BringToFront();
 
     // ---- stations ----------------------------------------------------------
     void OnRadioDialog();
@@ -289,6 +307,13 @@ private:
     // playing reads it.
     bool meta_stale = false;
     std::vector<std::string> command_line;
+    // When the window was made: the arrival of its own launch.
+    std::chrono::steady_clock::time_point made_at = std::chrono::steady_clock::now();
+    std::optional<orvane::app::LoopbackSocket> claimed_port;
+    // The launches of the current opening, and the paths of each, in the
+    // order they were started.
+    orvane::app::LaunchGathering launches;
+    std::vector<std::vector<std::string>> launch_paths;
     wxImage paused_still;
     // A public directory fetch is under way: its progress dialog holds off
     // input, yet a shortcut may still be delivered again while it loads (as

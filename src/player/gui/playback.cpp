@@ -7,6 +7,7 @@
 #include "app/utf8.h"
 #include "player/display_name.h"
 #include "player/gui/media_player_frame.h"
+#include "platform/platform.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/intake.h"
 #include "player/window_title.h"
@@ -111,6 +112,15 @@ void MediaPlayerFrame::PlayManualURL(const std::string& url) {
 void MediaPlayerFrame::LoadCommandLine() {
     const std::vector<std::string> args = std::move(command_line);
     command_line.clear();
+    if (args.empty()) return;
+    // The first of the launches of a multi-selection, as a rule: those that
+    // reached the listener meanwhile join it. Where the system cannot say
+    // when launches started, this one is told from the others by nothing
+    // but time, so it stays an opening of its own, as it always was.
+    if (const auto started = orvane::platform::this_process_started()) {
+        TakeLaunch(args, {made_at, started}, false);
+        return;
+    }
     take_in(args, true);
-    if (!args.empty() && playlist->count() > 0) play_index(0);
+    if (playlist->count() > 0) play_index(0);
 }

@@ -10,6 +10,7 @@
 #include <wx/progdlg.h>
 
 #include "app/constants.h"
+#include "app/diagnostics.h"
 #include "app/service/instance_server.h"
 #include "app/gui/spanish_dialogs.h"
 #include "online/gui/notice_box.h"
@@ -29,21 +30,62 @@ using orvane::gui::ProgressDialog;
 // ---- single instance ------------------------------------------------------
 
 void MediaPlayerFrame::StartInstanceServer() {
-    orvane::app::start_instance_server([post = poster()](std::vector<std::string> paths) {
-        post([paths = std::move(paths)](MediaPlayerFrame& frame) { frame.HandleExternalFiles(paths); });
-    });
+    orvane::app::start_instance_server(
+        [post = poster()](std::vector<std::string> paths, orvane::app::LaunchStamp stamp) {
+            post([paths = std::move(paths), stamp](MediaPlayerFrame& frame) {
+                frame.TakeLaunch(paths, stamp);
+            });
+        },
+        orvane::diagnostic, orvane::INSTANCE_PORT, orvane::app::HANDOFF_READ_TIMEOUT,
+        std::move(claimed_port));
+    claimed_port.reset();
 }
 
-void MediaPlayerFrame::HandleExternalFiles(const std::vector<std::string>& paths) {
-    if (!paths.empty()) {
-        // What was playing goes on even if none of the new paths is taken.
-        playlist->clear();
-        take_in(paths, true);
-        if (playlist->count() > 0) play_index(0);
+void MediaPlayerFrame::TakeLaunch(const std::vector<std::string>& paths,
+                                  const orvane::app::LaunchStamp& stamp, bool raise) {
+    const orvane::app::LaunchPlacement placed = launches.place(stamp);
+    if (!placed.joins) {
+        launch_paths.assign(1, paths);
+        ReplacePlaylist(paths);
+        if (raise) BringToFront();
+        return;
     }
+    launch_paths.insert(launch_paths.begin() + static_cast<std::ptrdiff_t>(placed.position), paths);
+    if (placed.position + 1 == launch_paths.size()) {
+        // The latest started, as a rule: its rows follow.
+        const bool nothing_before = playlist->count() == 0;
+        take_in(paths, true);
+        if (nothing_before && playlist->count() > 0) play_index(0);
+    } else {
+        // Started before some that were taken in already: the opening's
+        // rows are made again in start order.
+        playlist->clear();
+        for (const auto& launch : launch_paths) take_in(launch, true);
+        if (placed.position == 0 && playlist->count() > 0) play_index(0);
+    }
+    if (raise) BringToFront();
+}
+
+void MediaPlayerFrame::ReplacePlaylist(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    // What was playing goes on even if none of the new paths is taken.
+    playlist->clear();
+    take_in(paths, true);
+    if (playlist->count() > 0) play_index(0);
+}
+
+void MediaPlayerFrame::BringToFront() {
     if (IsIconized()) Iconize(false);
     Raise();
     RequestUserAttention();
+}
+
+void MediaPlayerFrame::HandleExternalFiles(const std::vector<std::string>& paths) {
+    // A launch on its own: whatever comes next opens anew.
+    launches = orvane::app::LaunchGathering();
+    launch_paths.clear();
+    ReplacePlaylist(paths);
+    BringToFront();
 }
 
 // ---- stations ---------------------------------------------------------------

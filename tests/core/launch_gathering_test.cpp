@@ -1,0 +1,59 @@
+#include "app/launch_gathering.h"
+
+#include <gtest/gtest.h>
+
+using orvane::app::LaunchGathering;
+using orvane::app::LaunchPlacement;
+using orvane::app::LaunchStamp;
+using namespace std::chrono_literals;
+
+namespace {
+
+const auto T0 = std::chrono::steady_clock::time_point{} + 1h;
+const auto S0 = std::chrono::system_clock::time_point{} + 1h;
+
+LaunchStamp arrived(std::chrono::milliseconds at) { return {T0 + at, std::nullopt}; }
+LaunchStamp started(std::chrono::milliseconds at, std::chrono::milliseconds arrival) {
+    return {T0 + arrival, S0 + at};
+}
+
+struct Step {
+    LaunchStamp stamp;
+    bool joins;
+    std::size_t position;
+};
+
+void run(const std::vector<Step>& steps) {
+    LaunchGathering gathering;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const LaunchPlacement got = gathering.place(steps[i].stamp);
+        EXPECT_EQ(got.joins, steps[i].joins) << "launch " << i;
+        if (got.joins) {
+            EXPECT_EQ(got.position, steps[i].position) << "launch " << i;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(LaunchGathering, LaunchesArrivingTogetherJoinInArrivalOrder) {
+    // No start times (Linux): arrivals within the shorter window, in a
+    // chain (the messages of one long launch).
+    run({{arrived(0ms), false, 0}, {arrived(200ms), true, 1}, {arrived(400ms), true, 2}});
+    // One on its own, later: a new opening that replaces.
+    run({{arrived(0ms), false, 0}, {arrived(600ms), false, 0}, {arrived(700ms), true, 1}});
+}
+
+TEST(LaunchGathering, StartTimesOrderLaunchesWhateverTheirArrival) {
+    // Explorer starts A, B, C in its order; B won the port, C came in
+    // before A.
+    run({{started(40ms, 0ms), false, 0},     // B: the window's own
+         {started(80ms, 1500ms), true, 1},   // C
+         {started(0ms, 1600ms), true, 0}});  // A: first of all
+    // Read late (a window still opening) but started together: still one.
+    run({{started(0ms, 0ms), false, 0}, {started(100ms, 5000ms), true, 1}});
+    // Started apart but read together (a queue): two openings.
+    run({{started(0ms, 0ms), false, 0}, {started(3000ms, 100ms), false, 0}});
+    // The messages of one launch share its start: arrival order.
+    run({{started(0ms, 0ms), false, 0}, {started(0ms, 5ms), true, 1}, {started(0ms, 9ms), true, 2}});
+}
