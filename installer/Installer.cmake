@@ -12,7 +12,8 @@
 #       one a signature is valid only while its certificate is).
 #   ORVANE_BUNDLE_VLC_DIR
 #       a 64-bit VLC 3 folder: its libvlc.dll, libvlccore.dll and plugins\
-#       are installed beside the program.
+#       are installed beside the program, with its licence texts (COPYING*,
+#       LICENSE*; at least one is required) in "Licencias de VLC".
 set(ORVANE_INSTALLER_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 find_program(ORVANE_MAKENSIS makensis REQUIRED)
@@ -68,11 +69,25 @@ function(orvane_add_installer target)
     endif()
     list(APPEND depends ${program})
     set(defines -DVERSION=${arg_VERSION} -DPROGRAM_EXE=${program} -DOUTFILE=${arg_OUTPUT}
-        -DAPP_ICON=${ORVANE_ICON_FILE})
+        -DAPP_ICON=${ORVANE_ICON_FILE} -DSERVER_BASE=${ORVANE_SERVER_BASE})
     list(APPEND depends ${ORVANE_ICON_FILE})
     if(arg_VLC_DIR)
-        list(APPEND defines -DVLC_DIR=${arg_VLC_DIR})
-        list(APPEND depends ${arg_VLC_DIR}/libvlc.dll ${arg_VLC_DIR}/libvlccore.dll)
+        # The engine's licence texts, installed beside it and shown on the
+        # licence page.
+        set(licence_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-licences)
+        set(licence_page ${CMAKE_CURRENT_BINARY_DIR}/${target}-licence-page.txt)
+        add_custom_command(OUTPUT ${licence_page}
+            COMMAND ${CMAKE_COMMAND} -DVLC_DIR=${arg_VLC_DIR}
+                -DINTRO=${ORVANE_INSTALLER_DIR}/engine-licence-intro.txt
+                -DOUT_DIR=${licence_dir} -DOUT_PAGE=${licence_page}
+                -P ${ORVANE_INSTALLER_DIR}/engine_licences.cmake
+            DEPENDS ${ORVANE_INSTALLER_DIR}/engine-licence-intro.txt
+                ${ORVANE_INSTALLER_DIR}/engine_licences.cmake ${arg_VLC_DIR}/libvlc.dll
+            COMMENT "Gathering the bundled engine's licence texts for ${target}"
+            VERBATIM)
+        list(APPEND defines -DVLC_DIR=${arg_VLC_DIR} -DVLC_LICENSE_DIR=${licence_dir}
+            -DVLC_LICENSE_PAGE=${licence_page})
+        list(APPEND depends ${arg_VLC_DIR}/libvlc.dll ${arg_VLC_DIR}/libvlccore.dll ${licence_page})
     endif()
     set(sign_installer "")
     if(arg_PKCS12)

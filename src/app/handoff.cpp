@@ -18,21 +18,27 @@ std::optional<std::vector<std::string>> build_handoff_messages(
     const std::vector<std::string>& args_absolute) {
     std::vector<std::string> messages;
     std::string current;
-    bool has_path = false;
     for (const std::string& path : args_absolute) {
         if (!is_valid_utf8(path)) return std::nullopt;
-        if (path.size() >= HANDOFF_MAX_BYTES) continue;
+        // Room for the bar before it, in any message.
+        if (path.size() + 1 >= HANDOFF_MAX_BYTES) continue;
+        const bool has_path = !current.empty() && current != std::string(1, HANDOFF_SEPARATOR);
         if (has_path && current.size() + 1 + path.size() >= HANDOFF_MAX_BYTES) {
             messages.push_back(std::move(current));
             current.clear();
-            has_path = false;
         }
-        if (has_path) current += HANDOFF_SEPARATOR;
+        // Every message after the first begins with a bar: an empty first
+        // piece, which names nothing, marks it as going on from the one
+        // before.
+        if (!current.empty() || !messages.empty()) current += HANDOFF_SEPARATOR;
         current += path;
-        has_path = true;
     }
-    if (has_path) messages.push_back(std::move(current));
+    if (!current.empty()) messages.push_back(std::move(current));
     return messages;
+}
+
+bool continues_handoff(std::string_view received) {
+    return !received.empty() && received.front() == HANDOFF_SEPARATOR;
 }
 
 std::string_view drop_cut_piece(std::string_view received, bool& cut) {

@@ -36,10 +36,15 @@ std::optional<std::string> build_handoff_message(const std::vector<std::string>&
 // The messages that carry `args_absolute`, in their order: one message as
 // above when it fits, else as few as carry them all, each of whole paths and
 // shorter than the size limit (a read that fills the limit is taken as cut,
-// see drop_cut_piece). The instance takes messages that arrive together as
-// one launch. A path too long for any message is left out. Nothing when a
+// see drop_cut_piece). Every message after the first begins with "|" (an
+// empty piece, which names nothing and so reads the same to any receiver):
+// the instance takes it as going on from the message before. A path too
+// long for any message is left out. Nothing when a
 // path is not UTF-8, as above; no message when the list is empty.
 std::optional<std::vector<std::string>> build_handoff_messages(const std::vector<std::string>& args_absolute);
+
+// True for a message that goes on from the one before (see above).
+bool continues_handoff(std::string_view received);
 
 // What may be taken in of one read. A read that filled the size limit may
 // have cut the message, and a cut piece names something nobody chose (cut

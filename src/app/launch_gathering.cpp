@@ -14,16 +14,15 @@ Duration distance(Duration d) {
 }  // namespace
 
 bool LaunchGathering::together(const LaunchStamp& a, const LaunchStamp& b) const {
-    // Start times, where both are known, do not depend on how long the
-    // instance took to read each launch (a window still opening, a queue).
-    if (a.started && b.started) return distance(*a.started - *b.started) <= started_window_;
-    return distance(a.arrived - b.arrived) <= arrival_window_;
+    // Start times do not depend on how long the instance took to read each
+    // launch (a window still opening, a queue, a loaded machine).
+    return a.started && b.started && distance(*a.started - *b.started) <= window_;
 }
 
 bool LaunchGathering::before(const LaunchStamp& a, const LaunchStamp& b) {
     if (a.started && b.started && *a.started != *b.started) return *a.started < *b.started;
-    // The same process (the messages of one launch), or no start times:
-    // the order they arrived in.
+    // The same process (the messages of one launch), or no start times
+    // (a continued launch): the order they arrived in.
     return a.arrived < b.arrived;
 }
 
@@ -31,7 +30,8 @@ LaunchPlacement LaunchGathering::place(const LaunchStamp& stamp) {
     // Together with any member: members are themselves within the window of
     // one another in a chain, so the one that came last decides as a rule,
     // but an early starter that reached us late still finds its opening.
-    const bool joins = std::any_of(members_.begin(), members_.end(),
+    const bool joins = (stamp.continues && !members_.empty()) ||
+                       std::any_of(members_.begin(), members_.end(),
                                    [&](const LaunchStamp& m) { return together(m, stamp); });
     if (!joins) {
         members_.assign(1, stamp);

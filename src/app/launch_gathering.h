@@ -16,18 +16,19 @@ namespace orvane::app {
 // starts the processes of one selection within a few hundred milliseconds
 // even on a loaded machine; a person opening a second file takes longer.
 inline constexpr std::chrono::milliseconds LAUNCH_GATHER_WINDOW{1000};
-// Where the system cannot say when a sender started: how far apart two
-// hand-offs may arrive and still be one. The messages of one long launch
-// follow each other within milliseconds; separate launches, as a rule, are
-// further apart than this.
-inline constexpr std::chrono::milliseconds LAUNCH_ARRIVAL_WINDOW{250};
+
 
 struct LaunchStamp {
     // When its paths reached this instance (for the instance's own launch:
     // when its window was made).
     std::chrono::steady_clock::time_point arrived;
-    // When the launch's process started, where the system says so.
+    // When the launch's process started, where the system says so. Where
+    // it cannot, launches are told apart by nothing else, and each is an
+    // opening of its own.
     std::optional<std::chrono::system_clock::time_point> started;
+    // A later message of a launch whose selection did not fit in one: it
+    // always joins, after what came before it.
+    bool continues = false;
 };
 
 // Where a launch's paths go.
@@ -41,9 +42,8 @@ struct LaunchPlacement {
 
 class LaunchGathering {
 public:
-    explicit LaunchGathering(std::chrono::milliseconds started_window = LAUNCH_GATHER_WINDOW,
-                             std::chrono::milliseconds arrival_window = LAUNCH_ARRIVAL_WINDOW)
-        : started_window_(started_window), arrival_window_(arrival_window) {}
+    explicit LaunchGathering(std::chrono::milliseconds window = LAUNCH_GATHER_WINDOW)
+        : window_(window) {}
 
     // Places a launch and records it as a member of the current opening (of
     // a new one when it does not join).
@@ -56,8 +56,7 @@ private:
     // a before b in the order the launches were made.
     static bool before(const LaunchStamp& a, const LaunchStamp& b);
 
-    std::chrono::milliseconds started_window_;
-    std::chrono::milliseconds arrival_window_;
+    std::chrono::milliseconds window_;
     std::vector<LaunchStamp> members_;  // in start order
 };
 

@@ -139,6 +139,11 @@ private:
 // (ShellExecute on Windows, "open" on macOS, "xdg-open" elsewhere); the path
 // is passed as one argument, never through a shell. Throws SystemError.
 void open_with_default_app(const std::string& path);
+// Starts a downloaded installer as open_with_default_app does. On Windows it
+// is also told to install into this program's own folder ("/D=folder"), so
+// that an update replaces the copy that runs, wherever and for whomever it
+// was installed.
+void open_installer(const std::string& path);
 
 #if defined(_WIN32) || defined(__APPLE__)
 // Checks with the system's own facility that the executable at `path`

@@ -96,6 +96,8 @@ FolderLock::FolderLock(const std::string& folder, const std::string&)
 
 FolderLock::~FolderLock() { ::close(static_cast<int>(handle_)); }
 
+void open_installer(const std::string& path) { open_with_default_app(path); }
+
 void open_with_default_app(const std::string& path) {
     const char* argv[] = {"xdg-open", path.c_str(), nullptr};
     pid_t child = 0;

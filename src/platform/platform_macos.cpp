@@ -185,6 +185,8 @@ FolderLock::FolderLock(const std::string& folder, const std::string&)
 
 FolderLock::~FolderLock() { ::close(static_cast<int>(handle_)); }
 
+void open_installer(const std::string& path) { open_with_default_app(path); }
+
 void open_with_default_app(const std::string& path) {
     // By its full path: PATH begins with our own folder, and no "open" that
     // lies there may be started in its place.

@@ -354,7 +354,9 @@ void flush_file_to_disk(const std::string& path) {
 
 // ---- programs --------------------------------------------------------------
 
-void open_with_default_app(const std::string& path) {
+namespace {
+
+void shell_open(const std::string& path, const std::wstring& parameters) {
     const std::wstring file = widen(path);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -364,8 +366,23 @@ void open_with_default_app(const std::string& path) {
     info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = nullptr;  // the file's default action
     info.lpFile = file.c_str();
+    info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
     info.nShow = SW_SHOWNORMAL;
     if (!::ShellExecuteExW(&info)) throw_last_error(path);
+}
+
+}  // namespace
+
+void open_with_default_app(const std::string& path) { shell_open(path, {}); }
+
+void open_installer(const std::string& path) {
+    // The installer's folder option is the last one and takes the rest of
+    // the command line as it stands, spaces included, without quotes.
+    std::wstring folder = widen(executable_path());
+    const auto last = folder.find_last_of(L"\\/");
+    if (last == std::wstring::npos) throw SystemError("no se sabe en qué carpeta está el programa");
+    folder.resize(last);
+    shell_open(path, L"/D=" + folder);
 }
 
 std::shared_ptr<void> verify_code_signature(const std::string& path,

@@ -100,9 +100,13 @@ TEST(HandoffMessages, LongListGoesInMessagesOfWholePathsUnderTheLimit) {
     ASSERT_TRUE(messages);
     EXPECT_GE(messages->size(), 3u);
     Paths received;
-    for (const std::string& m : *messages) {
+    for (std::size_t i = 0; i < messages->size(); ++i) {
+        const std::string& m = (*messages)[i];
         EXPECT_LT(m.size(), HANDOFF_MAX_BYTES);
-        for (const auto& p : receive_posix(m)) received.push_back(p);
+        EXPECT_EQ(orvane::app::continues_handoff(m), i > 0);
+        for (const auto& p : receive_posix(m)) {
+            if (!p.empty()) received.push_back(p);
+        }
     }
     EXPECT_EQ(received, sent);
 
@@ -115,6 +119,7 @@ TEST(HandoffMessages, LongListGoesInMessagesOfWholePathsUnderTheLimit) {
     const std::string huge = "/" + std::string(HANDOFF_MAX_BYTES, 'h');
     EXPECT_EQ(orvane::app::build_handoff_messages({"/a", huge, "/b"}),
               (std::vector<std::string>{"/a|/b"}));
+    EXPECT_FALSE(orvane::app::continues_handoff("/a|/b"));
     // Exactly at the edge: a message one byte under the limit stays one.
     const std::string edge = "/" + std::string(HANDOFF_MAX_BYTES - 5, 'e');
     const auto at_edge = orvane::app::build_handoff_messages({"/a", edge});

@@ -12,9 +12,11 @@ namespace {
 const auto T0 = std::chrono::steady_clock::time_point{} + 1h;
 const auto S0 = std::chrono::system_clock::time_point{} + 1h;
 
-LaunchStamp arrived(std::chrono::milliseconds at) { return {T0 + at, std::nullopt}; }
+LaunchStamp arrived(std::chrono::milliseconds at, bool continues = false) {
+    return {T0 + at, std::nullopt, continues};
+}
 LaunchStamp started(std::chrono::milliseconds at, std::chrono::milliseconds arrival) {
-    return {T0 + arrival, S0 + at};
+    return {T0 + arrival, S0 + at, false};
 }
 
 struct Step {
@@ -36,12 +38,13 @@ void run(const std::vector<Step>& steps) {
 
 }  // namespace
 
-TEST(LaunchGathering, LaunchesArrivingTogetherJoinInArrivalOrder) {
-    // No start times (Linux): arrivals within the shorter window, in a
-    // chain (the messages of one long launch).
-    run({{arrived(0ms), false, 0}, {arrived(200ms), true, 1}, {arrived(400ms), true, 2}});
-    // One on its own, later: a new opening that replaces.
-    run({{arrived(0ms), false, 0}, {arrived(600ms), false, 0}, {arrived(700ms), true, 1}});
+TEST(LaunchGathering, WithoutStartTimesOnlyContinuedMessagesJoin) {
+    // Linux: each launch replaces, however close; the later messages of a
+    // long one join it, however late.
+    run({{arrived(0ms), false, 0}, {arrived(10ms), false, 0}, {arrived(5000ms, true), true, 1},
+         {arrived(9000ms, true), true, 2}});
+    // A continuation with nothing before it opens anew.
+    run({{arrived(0ms, true), false, 0}});
 }
 
 TEST(LaunchGathering, StartTimesOrderLaunchesWhateverTheirArrival) {

@@ -95,7 +95,8 @@ TEST_F(InstanceHandoff, LongSelectionArrivesWholeAsOnePlaylist) {
 
     second_launch(chosen);
 
-    ASSERT_TRUE(run_until([&] { return frame->get_playlist()->count() == 300; }));
+    ASSERT_TRUE(run_until([&] { return frame->get_playlist()->count() == 300; }))
+        << frame->get_playlist()->count() << " rows";
     run_for(300ms);
     EXPECT_EQ(playlist_rows(*frame->get_playlist()), chosen);
     EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location " + chosen[0], "play"}));

@@ -42,6 +42,21 @@ def windows_path(host_path):
     return "Z:" + os.path.abspath(host_path).replace("/", "\\")
 
 
+def installer_command_lines():
+    """The command lines of the running installers, as Wine shows a Windows
+    program's (its path, then its arguments)."""
+    lines = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                args = f.read().decode("utf-8", "replace").rstrip("\0").split("\0")
+        except OSError:
+            continue
+        if args and args[0].lower().endswith("setup_2.3.exe"):
+            lines.append(" ".join(args))
+    return lines
+
+
 def offer(prefix, server, app_exe, body, path=PATH):
     """Starts the program with `body` served as the installer at `path`,
     beside the installer's own signature, and answers Yes to the prompt;
@@ -129,6 +144,12 @@ def main():
             if not wizard:
                 proc.kill()
                 fail("the signed installer did not start; windows: %r" % desktop.window_titles())
+            # Told to install where the running program is, whoever
+            # installed it there.
+            folder = "/D=" + windows_path(app)
+            started = installer_command_lines()
+            if not any(line.endswith(folder) for line in started):
+                fail("the installer was not given the program's folder %r: %r" % (folder, started))
             if status != 0:
                 proc.kill()
                 fail("the program did not close with status 0 after starting the installer: %r"

@@ -1,5 +1,7 @@
 #include "app/service/instance_client.h"
 
+#include <thread>
+
 #include "app/constants.h"
 #include "app/handoff.h"
 #include "app/service/loopback_socket.h"
@@ -11,10 +13,16 @@ namespace {
 // Whether the listener on the instance port is our own user's; a listener
 // that cannot be named is nobody's we could trust with our paths.
 bool listener_is_ours() {
-    try {
-        return platform::listener_is_same_user(INSTANCE_PORT);
-    } catch (const platform::SystemError&) {
-        return false;
+    // A lookup that fails (the system's table busy or changing under a
+    // flood of connections) is asked again a few times before the listener
+    // is taken for nobody's.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return platform::listener_is_same_user(INSTANCE_PORT);
+        } catch (const platform::SystemError&) {
+            if (attempt == 4) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 }
 
@@ -83,7 +91,15 @@ ForwardOutcome forward_paths(const std::vector<std::string>& args_absolute,
             // the system's connection table stops naming a half-closed
             // sender (Wine), the sending side stays open so the instance
             // can tell who we are.
-            if (LoopbackSocket::half_close_keeps_peer_named()) conn.shutdown_send();
+            if (LoopbackSocket::half_close_keeps_peer_named()) {
+                try {
+                    conn.shutdown_send();
+                } catch (const platform::SystemError&) {
+                    // Already read and closed by a quick instance: the next
+                    // message may go.
+                    continue;
+                }
+            }
             // An instance that refuses us (another user's, or ours when it
             // could not tell who we are) says so, and then we open our own
             // window; any other holder of the port gets nothing and no

@@ -203,9 +203,10 @@ private:
                 refuse(c, c.sender == Sender::OtherUser ? OTHER_USER_REFUSAL : c.unknown_reason);
                 return false;
             }
-            LaunchStamp stamp{Clock::now(), platform::peer_process_started(c.socket.handle())};
             bool cut = false;
             const std::string_view whole = drop_cut_piece(message, cut);
+            const LaunchStamp stamp{Clock::now(), platform::peer_process_started(c.socket.handle()),
+                                    continues_handoff(whole)};
             if (cut) report("la entrega llenó el límite de " + std::to_string(HANDOFF_MAX_BYTES) +
                             " bytes: se descarta su última ruta, que pudo quedar cortada");
             std::vector<std::string> paths = decode_handoff_message(whole);

@@ -90,7 +90,7 @@ void start_installer(const std::string& file_path,
     // Held until the installer has been started, so the file that was
     // checked is the one that runs.
     const auto hold = verify_installer(*installer);
-    platform::open_with_default_app(file_path);
+    platform::open_installer(file_path);
 }
 
 }  // namespace orvane::online
