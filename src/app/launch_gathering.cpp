@@ -26,15 +26,19 @@ bool LaunchGathering::before(const LaunchStamp& a, const LaunchStamp& b) {
     return a.arrived < b.arrived;
 }
 
-LaunchPlacement LaunchGathering::place(const LaunchStamp& stamp) {
+LaunchPlacement LaunchGathering::place(const LaunchStamp& stamp,
+                                       std::chrono::system_clock::time_point now) {
     // Together with any member: members are themselves within the window of
     // one another in a chain, so the one that came last decides as a rule,
     // but an early starter that reached us late still finds its opening.
+    const bool started_in_time = stamp.started && *stamp.started <= opened_;
     const bool joins = (stamp.continues && !members_.empty()) ||
-                       std::any_of(members_.begin(), members_.end(),
-                                   [&](const LaunchStamp& m) { return together(m, stamp); });
+                       (started_in_time &&
+                        std::any_of(members_.begin(), members_.end(),
+                                    [&](const LaunchStamp& m) { return together(m, stamp); }));
     if (!joins) {
         members_.assign(1, stamp);
+        opened_ = now;
         return {false, 0};
     }
     const auto at = std::upper_bound(members_.begin(), members_.end(), stamp,

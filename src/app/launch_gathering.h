@@ -45,9 +45,13 @@ public:
     explicit LaunchGathering(std::chrono::milliseconds window = LAUNCH_GATHER_WINDOW)
         : window_(window) {}
 
-    // Places a launch and records it as a member of the current opening (of
-    // a new one when it does not join).
-    LaunchPlacement place(const LaunchStamp& stamp);
+    // Places a launch, taken in at `now`, and records it as a member of the
+    // current opening (of a new one when it does not join). Only launches
+    // whose processes started before the opening was first taken in can
+    // join it: the shell starts a selection's processes all at once, while
+    // a launch made once the window shows its playlist is one on its own.
+    LaunchPlacement place(const LaunchStamp& stamp,
+                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
     std::size_t members() const { return members_.size(); }
 
@@ -58,6 +62,7 @@ private:
 
     std::chrono::milliseconds window_;
     std::vector<LaunchStamp> members_;  // in start order
+    std::chrono::system_clock::time_point opened_;  // when the first was taken in
 };
 
 }  // namespace orvane::app

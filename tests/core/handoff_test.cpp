@@ -108,7 +108,8 @@ TEST(HandoffMessages, LongListGoesInMessagesOfWholePathsUnderTheLimit) {
             if (!p.empty()) received.push_back(p);
         }
     }
-    EXPECT_EQ(received, sent);
+    ASSERT_EQ(received.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(received[i], sent[i]) << "path " << i;
 
     // What fits goes as the one message it always was.
     EXPECT_EQ(orvane::app::build_handoff_messages({"/m/a.mp3", "/m/b.mp3"}),

@@ -23,12 +23,15 @@ struct Step {
     LaunchStamp stamp;
     bool joins;
     std::size_t position;
+    // When the window takes it in; by default a moment after every start
+    // below, as when the shell starts all launches before the first window.
+    std::chrono::milliseconds taken = 10s;
 };
 
 void run(const std::vector<Step>& steps) {
     LaunchGathering gathering;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const LaunchPlacement got = gathering.place(steps[i].stamp);
+        const LaunchPlacement got = gathering.place(steps[i].stamp, S0 + steps[i].taken);
         EXPECT_EQ(got.joins, steps[i].joins) << "launch " << i;
         if (got.joins) {
             EXPECT_EQ(got.position, steps[i].position) << "launch " << i;
@@ -57,6 +60,9 @@ TEST(LaunchGathering, StartTimesOrderLaunchesWhateverTheirArrival) {
     run({{started(0ms, 0ms), false, 0}, {started(100ms, 5000ms), true, 1}});
     // Started apart but read together (a queue): two openings.
     run({{started(0ms, 0ms), false, 0}, {started(3000ms, 100ms), false, 0}});
+    // Started once the window had taken the first in (its playlist shown):
+    // a launch of its own, however soon after.
+    run({{started(0ms, 0ms), false, 0, 300ms}, {started(400ms, 400ms), false, 0, 500ms}});
     // The messages of one launch share its start: arrival order.
     run({{started(0ms, 0ms), false, 0}, {started(0ms, 5ms), true, 1}, {started(0ms, 9ms), true, 2}});
 }

@@ -277,7 +277,7 @@ class WithStandIn(WineProgram):
         launches = []
         for name in ("tone1.wav", "tone2.wav", "tone3.wav"):
             launches.append(self.start([name]))
-            time.sleep(0.5)
+            time.sleep(0.05)
         # Whichever claimed the port first has the window; the others hand
         # over and end.
         def window_owner():
