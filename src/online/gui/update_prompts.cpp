@@ -6,6 +6,7 @@
 #include "app/constants.h"
 #include "app/gui/spanish_dialogs.h"
 #include "app/gui/wx_text.h"
+#include "app/service/job_runner.h"
 
 namespace orvane::online::gui {
 
@@ -90,14 +91,10 @@ bool start_installer_or_explain(const std::string& file_path,
     try {
         start_installer(file_path, installer);
         return true;
-    } catch (const std::exception& e) {
-        orvane::gui::message_box(utf8("No se pudo ejecutar el instalador: " + std::string(e.what()) +
-                          "\n\nEl archivo se encuentra en: " + file_path),
-                     "Error");
     } catch (...) {
-        orvane::gui::message_box(utf8("No se pudo ejecutar el instalador: error desconocido"
-                          "\n\nEl archivo se encuentra en: " + file_path),
-                     "Error");
+        orvane::gui::message_box(utf8("No se pudo ejecutar el instalador: " + app::failure_text() +
+                                      "\n\nEl archivo se encuentra en: " + file_path),
+                                 "Error");
     }
     return false;
 }

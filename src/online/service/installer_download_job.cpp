@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <exception>
-#include <thread>
 #include <utility>
 
+#include "app/service/job_runner.h"
 #include "online/update_rules.h"
 #include "platform/platform.h"
 #include "platform/private_files.h"
@@ -12,16 +12,6 @@
 namespace orvane::online {
 
 namespace {
-
-std::string current_failure() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "error desconocido";
-    }
-}
 
 FetchLimits with_cancel(FetchLimits limits, std::stop_token cancel) {
     limits.cancel = std::move(cancel);
@@ -71,14 +61,14 @@ void run_installer_download(const InstallerDownloadJob& job, const InstallerDown
             events.failed(e.what());
         }
     } catch (...) {
-        events.failed(current_failure());
+        events.failed(app::failure_text());
     }
 }
 
 void start_installer_download(InstallerDownloadJob job, InstallerDownloadEvents events) {
-    std::thread([job = std::move(job), events = std::move(events)] {
+    app::run_detached([job = std::move(job), events = std::move(events)] {
         run_installer_download(job, events);
-    }).detach();
+    });
 }
 
 void start_installer(const std::string& file_path,

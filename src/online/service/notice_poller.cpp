@@ -3,11 +3,13 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "app/diagnostics.h"
 #include "app/service/file_save.h"
+#include "app/service/job_runner.h"
 #include "app/whole_file.h"
 #include "online/service/http_client.h"
 
@@ -55,12 +57,17 @@ void notice_attempt(const NoticePoller& poller) {
 void notice_thread(const NoticePoller& poller, std::stop_token stop) {
     while (!stop.stop_requested()) {
         notice_attempt(poller);
-        std::this_thread::sleep_for(poller.pause);
+        // The pause ends early when the poller is asked to stop.
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, stop, poller.pause, [] { return false; });
     }
 }
 
-void start_notice_thread(NoticePoller poller) {
-    std::thread([poller = std::move(poller)] { notice_thread(poller); }).detach();
+void start_notice_thread(NoticePoller poller, std::stop_token stop) {
+    app::run_detached(
+        [poller = std::move(poller), stop = std::move(stop)] { notice_thread(poller, stop); });
 }
 
 }  // namespace orvane::online

@@ -30,11 +30,13 @@ struct NoticePoller {
 // attempt with the line "Error escaneando notas: {e}" on standard output.
 void notice_attempt(const NoticePoller& poller);
 
-// Attempts without end, the first at once, each followed by the pause. The
-// program never stops it; `stop` lets a test end it between attempts.
+// Attempts until `stop` is asked to stop, the first at once, each followed
+// by the pause, which a stop cuts short; the window that started the poller
+// stops it when it goes.
 void notice_thread(const NoticePoller& poller, std::stop_token stop = {});
 
-// Runs notice_thread on a detached thread of its own and returns at once.
-void start_notice_thread(NoticePoller poller);
+// Runs notice_thread on a detached task of its own and returns at once;
+// it ends at the first attempt after `stop` is asked to stop.
+void start_notice_thread(NoticePoller poller, std::stop_token stop = {});
 
 }  // namespace orvane::online

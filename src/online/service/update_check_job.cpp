@@ -1,9 +1,9 @@
 #include "online/service/update_check_job.h"
 
 #include <exception>
-#include <thread>
 #include <utility>
 
+#include "app/service/job_runner.h"
 #include "online/update_rules.h"
 
 namespace orvane::online {
@@ -26,17 +26,14 @@ UpdateCheckResult check_for_update(const UpdateCheckJob& job) {
                 result.address = check.address;
                 break;
         }
-    } catch (const std::exception& e) {
-        result = {UpdateOutcome::failed, {}, {}, e.what()};
     } catch (...) {
-        result = {UpdateOutcome::failed, {}, {}, "error desconocido"};
+        result = {UpdateOutcome::failed, {}, {}, app::failure_text()};
     }
     return result;
 }
 
 void start_update_check(UpdateCheckJob job, std::function<void(UpdateCheckResult)> done) {
-    std::thread([job = std::move(job), done = std::move(done)] { done(check_for_update(job)); })
-        .detach();
+    app::run_detached([job = std::move(job), done = std::move(done)] { done(check_for_update(job)); });
 }
 
 }  // namespace orvane::online

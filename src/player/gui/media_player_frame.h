@@ -32,6 +32,7 @@
 
 #include "app/gui/post_to_window.h"
 #include "app/launch_gathering.h"
+#include "app/service/job_runner.h"
 #include "app/service/loopback_socket.h"
 #include "online/service/fetch_limits.h"
 #include "player/engine/engine.h"
@@ -372,6 +373,9 @@ private:
 
     // Made once on the GUI thread; background tasks get copies.
     orvane::gui::WindowPoster<MediaPlayerFrame> frame_poster;
+    // The background jobs this window started, each asked to stop when the
+    // window goes.
+    orvane::app::JobCancels jobs;
 
     // Shuffle's source, seeded afresh on each run.
     std::mt19937 rng;

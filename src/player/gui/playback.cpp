@@ -4,6 +4,7 @@
 
 #include "app/diagnostics.h"
 #include "app/fs_text.h"
+#include "app/service/job_runner.h"
 #include "app/utf8.h"
 #include "player/display_name.h"
 #include "player/gui/media_player_frame.h"
@@ -67,10 +68,8 @@ void MediaPlayerFrame::take_in(const std::vector<std::string>& paths, bool skip_
             if (skip_missing && !orvane::exists_at(path)) continue;
             add_to_playlist(path, budget);
         }
-    } catch (const std::exception& e) {
-        report_intake("Error al añadir a la lista de reproducción: ", e.what());
     } catch (...) {
-        report_intake("Error al añadir a la lista de reproducción: ", "error desconocido");
+        report_intake("Error al añadir a la lista de reproducción: ", orvane::app::failure_text());
     }
     if (budget.scan_cut()) {
         report_intake("Búsqueda de archivos detenida: ya se examinaron ",

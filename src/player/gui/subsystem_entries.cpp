@@ -100,7 +100,7 @@ void MediaPlayerFrame::OnPublicRadioDialog() { RequestStationDirectory(orvane::P
 void MediaPlayerFrame::RequestStationDirectory(const std::string& url) {
     if (public_fetch_running) return;
     public_fetch_running = true;
-    std::stop_source cancel;
+    std::stop_source cancel = jobs.own_source();
     wxProgressDialog* progress = orvane::radio::gui::show_loading_dialog(this, cancel);
     // The task carries the dialog only to hand it back with its result.
     orvane::radio::PublicDirectoryJob job;
@@ -151,6 +151,7 @@ orvane::online::UpdateCheckJob MediaPlayerFrame::UpdateCheck() const {
     orvane::online::UpdateCheckJob job;
     job.url = orvane::UPDATER_URL();
     job.limits = fetch_limits_for(orvane::online::Resource::update_descriptor);
+    job.limits.cancel = jobs.token();
     return job;
 }
 
@@ -177,7 +178,7 @@ void MediaPlayerFrame::PromptUpdate(const std::string& version, const std::strin
 }
 
 void MediaPlayerFrame::StartDownload(const std::string& url, const std::string& filename) {
-    std::stop_source cancel;
+    std::stop_source cancel = jobs.own_source();
     orvane::online::InstallerDownloadJob job;
     job.url = url;
     job.file_name = filename;
@@ -220,10 +221,11 @@ void MediaPlayerFrame::StartNoticeScanner() {
     poller.notice_file = last_notice_file;
     poller.url = orvane::NOTIFIER_URL();
     poller.limits = fetch_limits_for(orvane::online::Resource::notice);
+    poller.limits.cancel = jobs.token();
     poller.post = [post = poster()](std::string message) {
         post([message = std::move(message)](MediaPlayerFrame& frame) { frame.ShowNotice(message); });
     };
-    orvane::online::start_notice_thread(std::move(poller));
+    orvane::online::start_notice_thread(std::move(poller), jobs.token());
 }
 
 void MediaPlayerFrame::ShowNotice(const std::string& message) {

@@ -1,9 +1,9 @@
 #include "radio/service/public_directory_job.h"
 
 #include <exception>
-#include <thread>
 #include <utility>
 
+#include "app/service/job_runner.h"
 #include "radio/public_list.h"
 
 namespace orvane::radio {
@@ -18,11 +18,9 @@ PublicDirectoryResult fetch_public_directory(const PublicDirectoryJob& job) {
         } else {
             result.error = e.what();
         }
-    } catch (const std::exception& e) {
-        result.error = e.what();
     } catch (...) {
         // A stand-in fetch may throw anything; the task must still answer.
-        result.error = "error desconocido";
+        result.error = app::failure_text();
     }
     // A stand-in fetch may end without noticing the stop; the user asked
     // for nothing more to be shown all the same.
@@ -35,9 +33,9 @@ PublicDirectoryResult fetch_public_directory(const PublicDirectoryJob& job) {
 
 void start_public_directory_fetch(PublicDirectoryJob job,
                                   std::function<void(PublicDirectoryResult)> done) {
-    std::thread([job = std::move(job), done = std::move(done)] {
+    app::run_detached([job = std::move(job), done = std::move(done)] {
         done(fetch_public_directory(job));
-    }).detach();
+    });
 }
 
 }  // namespace orvane::radio
