@@ -134,25 +134,26 @@ Page custom EnginePage
 ; ---- the media types -------------------------------------------------------
 
 ; The types that the player's folder scan accepts, and M3U lists. Calls
-; MACRO with each extension, the ProgID that opens it and its Spanish name.
+; MACRO with each extension, the ProgID that opens it, its Spanish name and
+; the index of its kind's icon (audio, video, list) in the program.
 !macro ForEachType MACRO
-  !insertmacro ${MACRO} ".mp4" "${PROGID_PREFIX}.mp4" "Vídeo MP4"
-  !insertmacro ${MACRO} ".mkv" "${PROGID_PREFIX}.mkv" "Vídeo Matroska (MKV)"
-  !insertmacro ${MACRO} ".avi" "${PROGID_PREFIX}.avi" "Vídeo AVI"
-  !insertmacro ${MACRO} ".mp3" "${PROGID_PREFIX}.mp3" "Archivo de audio MP3"
-  !insertmacro ${MACRO} ".wav" "${PROGID_PREFIX}.wav" "Archivo de audio WAV"
-  !insertmacro ${MACRO} ".flac" "${PROGID_PREFIX}.flac" "Archivo de audio FLAC"
-  !insertmacro ${MACRO} ".mov" "${PROGID_PREFIX}.mov" "Vídeo QuickTime (MOV)"
-  !insertmacro ${MACRO} ".wmv" "${PROGID_PREFIX}.wmv" "Vídeo de Windows Media (WMV)"
-  !insertmacro ${MACRO} ".mpg" "${PROGID_PREFIX}.mpg" "Vídeo MPEG"
-  !insertmacro ${MACRO} ".mpeg" "${PROGID_PREFIX}.mpeg" "Vídeo MPEG"
-  !insertmacro ${MACRO} ".m3u" "${PROGID_LIST}" "Lista de reproducción M3U"
+  !insertmacro ${MACRO} ".mp4" "${PROGID_PREFIX}.mp4" "Vídeo MP4" ${ICON_INDEX_VIDEO}
+  !insertmacro ${MACRO} ".mkv" "${PROGID_PREFIX}.mkv" "Vídeo Matroska (MKV)" ${ICON_INDEX_VIDEO}
+  !insertmacro ${MACRO} ".avi" "${PROGID_PREFIX}.avi" "Vídeo AVI" ${ICON_INDEX_VIDEO}
+  !insertmacro ${MACRO} ".mp3" "${PROGID_PREFIX}.mp3" "Archivo de audio MP3" ${ICON_INDEX_AUDIO}
+  !insertmacro ${MACRO} ".wav" "${PROGID_PREFIX}.wav" "Archivo de audio WAV" ${ICON_INDEX_AUDIO}
+  !insertmacro ${MACRO} ".flac" "${PROGID_PREFIX}.flac" "Archivo de audio FLAC" ${ICON_INDEX_AUDIO}
+  !insertmacro ${MACRO} ".mov" "${PROGID_PREFIX}.mov" "Vídeo QuickTime (MOV)" ${ICON_INDEX_VIDEO}
+  !insertmacro ${MACRO} ".wmv" "${PROGID_PREFIX}.wmv" "Vídeo de Windows Media (WMV)" ${ICON_INDEX_VIDEO}
+  !insertmacro ${MACRO} ".mpg" "${PROGID_PREFIX}.mpg" "Vídeo MPEG" ${ICON_INDEX_VIDEO}
+  !insertmacro ${MACRO} ".mpeg" "${PROGID_PREFIX}.mpeg" "Vídeo MPEG" ${ICON_INDEX_VIDEO}
+  !insertmacro ${MACRO} ".m3u" "${PROGID_LIST}" "Lista de reproducción M3U" ${ICON_INDEX_LIST}
 !macroend
 
 !define PROGRAM_COMMAND '"$INSTDIR\${APP_EXE}" "%1"'
 
-!macro RegisterType EXT PROGID DESCRIPTION
-  !insertmacro WriteProgId "${PROGID}" "${DESCRIPTION}"
+!macro RegisterType EXT PROGID DESCRIPTION ICON
+  !insertmacro WriteProgId "${PROGID}" "${DESCRIPTION}" "${ICON}"
   DeleteRegValue SHCTX "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID_OLD_MEDIA}"
   WriteRegStr SHCTX "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID}" ""
   WriteRegStr SHCTX "${CLASSES}\Applications\${APP_EXE}\SupportedTypes" "${EXT}" ""
@@ -166,7 +167,7 @@ Page custom EnginePage
   Call ClaimDefault
 !macroend
 
-!macro UnregisterType EXT PROGID DESCRIPTION
+!macro UnregisterType EXT PROGID DESCRIPTION ICON
   DeleteRegKey SHCTX "${CLASSES}\${PROGID}"
   DeleteRegValue SHCTX "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID}"
   DeleteRegValue SHCTX "${CLASSES}\${EXT}\OpenWithProgids" "${PROGID_OLD_MEDIA}"
@@ -179,10 +180,10 @@ Page custom EnginePage
   Call un.ReleaseDefault
 !macroend
 
-!macro WriteProgId PROGID DESCRIPTION
+!macro WriteProgId PROGID DESCRIPTION ICON
   WriteRegStr SHCTX "${CLASSES}\${PROGID}" "" "${DESCRIPTION}"
   WriteRegStr SHCTX "${CLASSES}\${PROGID}" "FriendlyTypeName" "${DESCRIPTION}"
-  WriteRegStr SHCTX "${CLASSES}\${PROGID}\DefaultIcon" "" '"$INSTDIR\${APP_EXE}",0'
+  WriteRegStr SHCTX "${CLASSES}\${PROGID}\DefaultIcon" "" '"$INSTDIR\${APP_EXE}",${ICON}'
   WriteRegStr SHCTX "${CLASSES}\${PROGID}\shell\open" "FriendlyAppName" "${APP_NAME}"
   WriteRegStr SHCTX "${CLASSES}\${PROGID}\shell\open\command" "" '${PROGRAM_COMMAND}'
 !macroend
@@ -494,7 +495,6 @@ Section "${APP_NAME}" SecProgram
   ; Opening media: ProgIDs (one per type, written with the types), "Open
   ; with", Default Programs.
   DeleteRegKey SHCTX "${CLASSES}\${PROGID_OLD_MEDIA}"
-  WriteRegStr SHCTX "${CLASSES}\${PROGID_LIST}\DefaultIcon" "" '"$INSTDIR\${APP_EXE}",${ICON_INDEX_LIST}'
   WriteRegStr SHCTX "${CLASSES}\Applications\${APP_EXE}" "FriendlyAppName" "${APP_NAME}"
   WriteRegStr SHCTX "${CLASSES}\Applications\${APP_EXE}\DefaultIcon" "" '"$INSTDIR\${APP_EXE}",0'
   WriteRegStr SHCTX "${CLASSES}\Applications\${APP_EXE}\shell\open\command" "" '${PROGRAM_COMMAND}'

@@ -99,6 +99,9 @@ def check_installed(prefix, version, root="HKLM", instdir=INSTDIR, shortcut=SHOR
     for ext, progid in TYPES:
         expect_value(reg, CLASSES + "\\" + progid + "\\shell\\open\\command", None, COMMAND)
         expect_value(reg, CLASSES + "\\" + progid, "FriendlyTypeName", NAMES[ext])
+        # The program's icon groups: 1 audio, 2 list, 3 video.
+        kind = 2 if ext == ".m3u" else 1 if "audio" in NAMES[ext] else 3
+        expect_value(reg, CLASSES + "\\" + progid + "\\DefaultIcon", None, '"%s",%d' % (EXE, kind))
     check(not reg.key_exists(CLASSES + "\\OrvaneMediaPlayer.Media"),
           "the one ProgID of earlier versions is left")
     capabilities = root + "\\Software\\" + APP + "\\Capabilities"
