@@ -22,9 +22,15 @@ export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1
 # does not have, and leaks what it set up when it gives up.
 export NO_AT_BRIDGE=1
 
+# Two tests stay out: the accessibility test needs the bridge that is
+# switched off above, and the every-dialog scan's GTK file choosers leave a
+# buffer of GLib's at exit whose stack (Debian's GLib has no frame
+# pointers) cannot be told from any other GLib allocation, so no
+# suppression could name it alone. Both run in the ordinary build.
 status=0
 LD_PRELOAD="$keep_loaded" tests/support/with-xvfb \
-    ctest --test-dir "$out" -j"${ASAN_JOBS:-4}" --output-on-failure --timeout 600 || status=$?
+    ctest --test-dir "$out" -j"${ASAN_JOBS:-4}" --output-on-failure --timeout 600 \
+        -E '^(exe_test_accessibility\.|gui_every_dialog_test$)' || status=$?
 if [ -n "$(ls -A "$reports")" ]; then
     for f in "$reports"/*; do
         echo "==> $f"

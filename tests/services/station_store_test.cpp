@@ -350,12 +350,8 @@ TEST_F(StationStoreTest, SaversSideBySideLoseNothing) {
         }
         return "ok";
     };
-    std::string other;
-    std::thread second([&] { other = in_child([&] { return saver("b"); }); });
-    const std::string mine = in_child([&] { return saver("a"); });
-    second.join();
-    EXPECT_EQ(mine, "ok");
-    EXPECT_EQ(other, "ok");
+    const auto results = orvane::test::in_children({[&] { return saver("a"); }, [&] { return saver("b"); }});
+    EXPECT_EQ(results, (std::vector<std::string>{"ok", "ok"}));
     const auto loaded = store().load();
     EXPECT_EQ(loaded.state, StationFileState::read);
     std::set<std::string> names;
