@@ -291,9 +291,10 @@ class DesktopBus(unittest.TestCase):
     def test_audio_holds_only_sleep_until_its_end(self):
         # An audio file under a radio's name would do the same; here the
         # machine has no sound device, so it also ends early: the end of the
-        # last entry gives the hold back.
+        # last entry gives the hold back. The longest clip, so that a loaded
+        # machine still sees it play before it ends.
         self.start_standin()
-        self.start([media("untagged.mp3")])
+        self.start([media("long.mp3")])
         self.assertTrue(self.read_calls(lambda: any(f == 4 for _, _, f in self.holds(SESSION)))
                         or any(line.startswith("inhibit " + SESSION) and line.split()[4] == "4"
                             for line in self.lines),

@@ -314,8 +314,15 @@ class WithStandIn(WineProgram):
         public directory from the "&Archivo" menu (its fifth entry)."""
         proc = self.start(env=env)
         main = self.wait_window(TITLE, proc)
-        activate(main)
-        key("alt+a", "Down", "Down", "Down", "Down", "Return")
+        # Under load the window manager may miss the activation and the keys
+        # go nowhere: ask again while no window of the request has opened
+        # (a request already under way is not started twice).
+        for _ in range(3):
+            activate(main)
+            key("alt+a", "Down", "Down", "Down", "Down", "Return")
+            if desktop.wait_for(lambda: [t for t in desktop.window_titles(proc.pid) if t != TITLE], 10):
+                break
+            key("Escape", "Escape")
         return proc, main
 
     def test_public_directory_comes_over_https_trusted_through_the_ca_file(self):
