@@ -2,19 +2,11 @@
 
 #include <optional>
 
+#include "app/ascii_case.h"
+
 namespace orvane::player {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (lower(text[i]) != prefix[i]) return false;
-    }
-    return true;
-}
 
 std::string_view trimmed(std::string_view line) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -25,7 +17,7 @@ std::string_view trimmed(std::string_view line) {
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    c = lower(c);
+    c = ascii_lower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
@@ -40,7 +32,7 @@ std::optional<std::string> file_uri_path(std::string_view uri) {
         if (slash == std::string_view::npos) return std::nullopt;
         const std::string_view host = uri.substr(0, slash);
         const bool local = host.empty() || (host.size() == std::string_view("localhost").size() &&
-                                            starts_with_nocase(host, "localhost"));
+                                            starts_with_ascii_nocase(host, "localhost"));
         if (!local) return std::nullopt;
         uri.remove_prefix(slash);
     }
@@ -76,15 +68,15 @@ void for_each_line(std::string_view text, Take take) {
 }  // namespace
 
 bool is_web_address(std::string_view text) {
-    return (starts_with_nocase(text, "http://") && text.size() > 7) ||
-           (starts_with_nocase(text, "https://") && text.size() > 8);
+    return (starts_with_ascii_nocase(text, "http://") && text.size() > 7) ||
+           (starts_with_ascii_nocase(text, "https://") && text.size() > 8);
 }
 
 std::vector<std::string> dropped_uri_list(std::string_view list) {
     std::vector<std::string> locations;
     for_each_line(list, [&](std::string_view line) {
         if (line.empty() || line.starts_with('#')) return;
-        if (starts_with_nocase(line, "file:")) {
+        if (starts_with_ascii_nocase(line, "file:")) {
             if (auto path = file_uri_path(line)) locations.push_back(std::move(*path));
         } else if (is_web_address(line)) {
             locations.emplace_back(line);

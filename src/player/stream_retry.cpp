@@ -1,26 +1,12 @@
 #include "player/stream_retry.h"
 
+#include "app/ascii_case.h"
 #include "player/intake.h"
 
 namespace orvane::player {
 
-namespace {
-
-bool starts_with_file_scheme(std::string_view location) {
-    constexpr std::string_view file = "file://";
-    if (location.size() < file.size()) return false;
-    for (std::size_t i = 0; i < file.size(); ++i) {
-        char c = location[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != file[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool is_network_location(std::string_view location) {
-    return is_stream_address(location) && !starts_with_file_scheme(location);
+    return is_stream_address(location) && !starts_with_ascii_nocase(location, "file://");
 }
 
 void StreamRetry::start(std::string_view location) {

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include "app/ascii_case.h"
 #include "app/utf8.h"
 #include "online/service/curl_error_text.h"
 #include "platform/platform.h"
@@ -50,16 +51,6 @@ void set(CURL* handle, CURLoption option, T value) {
 }
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
 
 FetchError status_error(long code) {
     return FetchError(FetchFailure::http_status,
@@ -221,7 +212,7 @@ struct Transfer {
     // Returns false to stop the transfer.
     bool header_line(std::string_view line) {
         if (line != "\r\n" && line != "\n") {
-            if (starts_with_nocase(line, "location:")) block_has_location = true;
+            if (starts_with_ascii_nocase(line, "location:")) block_has_location = true;
             return true;
         }
         const long code = status();
@@ -298,7 +289,7 @@ void configure(CURL* handle, const std::string& url, const FetchLimits& limits) 
     set(handle, CURLOPT_MAXREDIRS, 20L);
     // Once on https, a redirect may not drop to plain http, where anyone on
     // the way could answer in the server's name.
-    const bool secure = starts_with_nocase(url, "https://");
+    const bool secure = starts_with_ascii_nocase(url, "https://");
 #if LIBCURL_VERSION_NUM >= 0x075500
     set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     set(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
