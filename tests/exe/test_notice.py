@@ -51,7 +51,7 @@ def main():
                 content = f.read()
             if content != STORED.encode("utf-8"):
                 fail("last_notice.txt holds %r" % content)
-            desktop.press_return(boxes[0])
+            desktop.answer_box(boxes[0])
             if desktop.wait_for(lambda: not notice_boxes(), 10) is not True:
                 fail("the notice box did not close")
             if proc.poll() is not None:

@@ -58,7 +58,7 @@ def main():
             prompt = desktop.wait_for(lambda: desktop.window_ids(PROMPT), 30)
             if not prompt:
                 fail("no update prompt appeared")
-            desktop.press_return(prompt[0])
+            desktop.answer_box(prompt[0])
             try:
                 status = proc.wait(timeout=60)
             except subprocess.TimeoutExpired:

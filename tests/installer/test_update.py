@@ -71,14 +71,10 @@ def offer(prefix, server, app_exe, body, path=PATH):
         proc.kill()
         fail("no update prompt appeared; windows: %r" % desktop.window_titles())
     # The window manager may miss an activation under load, and the key then
-    # goes nowhere: answer again while the prompt is still up.
-    for _ in range(5):
-        try:
-            desktop.press_return(prompt[0])
-        except subprocess.CalledProcessError:
-            pass  # gone meanwhile: answered
-        if desktop.wait_for(lambda: not desktop.window_ids(PROMPT), 5):
-            break
+    # goes nowhere: answered again while the prompt is still up.
+    if not desktop.answer_box(prompt[0]):
+        proc.kill()
+        fail("the update prompt did not close when answered")
     return proc
 
 

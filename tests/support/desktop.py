@@ -63,10 +63,25 @@ def titles_until_exit(proc, timeout=15, interval=0.05):
     return shown
 
 
-def press_return(wid):
-    """Raises the window and types Return into it, as a user answering a
-    box with its default button."""
-    subprocess.run(["xdotool", "windowactivate", "--sync", wid, "key", "Return"], check=True)
+def answer_box(wid, attempts=5, settle=15):
+    """Answers the box `wid` with its default button as a user does, by
+    raising it and typing Return. Return is typed only while that box is
+    the active window, and the box is given
+    `settle` seconds to go before trying again: on a loaded machine
+    a box answered may take seconds to close, and a second Return would
+    then answer whatever box the answer brought up. True once it is gone."""
+    for _ in range(attempts):
+        if window_title(wid) is None:
+            return True
+        subprocess.run(["xdotool", "windowactivate", "--sync", wid],
+                       capture_output=True, check=False)
+        active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                                text=True).stdout.strip()
+        if active.isdigit() and int(active) == int(wid, 16) and window_title(wid) is not None:
+            subprocess.run(["xdotool", "key", "Return"], check=False)
+        if wait_for(lambda: window_title(wid) is None, settle):
+            return True
+    return window_title(wid) is None
 
 
 def close_window_id(wid):
