@@ -28,4 +28,8 @@ std::string app_data_dir_path(PathStyle style, const std::optional<std::string>&
     return join_path(base, APP_DATA_FOLDER_NAME, style);
 }
 
+std::string data_file_path(const std::string& data_dir, std::string_view name, PathStyle style) {
+    return join_path(data_dir, std::string(name), style);
+}
+
 }  // namespace orvane

@@ -14,6 +14,8 @@ inline constexpr const char* APP_DATA_FOLDER_NAME = "Orvane Media Player";
 // The files the program keeps in the data folder.
 inline constexpr const char* STATIONS_FILE_NAME = "radios.json";
 inline constexpr const char* NOTICE_FILE_NAME = "last_notice.txt";
+// The lock that saves of the stations file take turns on, beside it.
+inline constexpr const char* STATIONS_LOCK_NAME = "radios.json.lock";
 
 // `base` joined with `name` by the platform's separator, without doubling
 // a separator that `base` already ends with; `name` alone when `base` is
@@ -29,5 +31,10 @@ std::string parent_folder(std::string_view path, PathStyle style);
 // home folder itself joined with it.
 std::string app_data_dir_path(PathStyle style, const std::optional<std::string>& appdata,
                               const std::string& home);
+
+// Where one of the data folder's files (the names above) lies in the data
+// folder `data_dir`.
+std::string data_file_path(const std::string& data_dir, std::string_view name,
+                           PathStyle style = native_path_style());
 
 }  // namespace orvane

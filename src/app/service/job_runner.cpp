@@ -1,20 +1,9 @@
 #include "app/service/job_runner.h"
 
-#include <exception>
 #include <thread>
 #include <utility>
 
 namespace orvane::app {
-
-std::string failure_text() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "error desconocido";
-    }
-}
 
 void run_detached(std::function<void()> job) { std::thread(std::move(job)).detach(); }
 

@@ -13,12 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace orvane::app {
+#include "app/failure_text.h"
 
-// The text of the failure being handled: the exception's own description,
-// or "error desconocido" for a throw that is no std::exception. Call only
-// from inside a catch block.
-std::string failure_text();
+namespace orvane::app {
 
 // Runs `job` on a detached task of its own and returns at once.
 void run_detached(std::function<void()> job);

@@ -40,7 +40,10 @@ std::string local_stamp(std::chrono::system_clock::time_point when) {
 }  // namespace
 
 StationStore::StationStore(const std::string& folder, LineEnd line_end, Clock now)
-    : path_(join_path(folder, STATIONS_FILE_NAME, native_path_style())), line_end_(line_end), now_(std::move(now)) {}
+    : folder_(folder),
+      path_(data_file_path(folder, STATIONS_FILE_NAME)),
+      line_end_(line_end),
+      now_(std::move(now)) {}
 
 namespace {
 
@@ -169,7 +172,7 @@ std::vector<StationRecord> StationStore::save(const std::vector<StationRecord>& 
     // opened, a lock file that cannot be made) saves take no turns.
     std::optional<platform::FolderLock> turn;
     try {
-        turn.emplace(from_path(to_path(path_).parent_path()), std::string(STATIONS_FILE_NAME) + ".lock");
+        turn.emplace(folder_, STATIONS_LOCK_NAME);
     } catch (const platform::FileError&) {
     }
 

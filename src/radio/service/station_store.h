@@ -70,6 +70,7 @@ public:
 private:
     void set_file_aside();
 
+    std::string folder_;
     std::string path_;
     LineEnd line_end_;
     Clock now_;
