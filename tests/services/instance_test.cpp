@@ -44,8 +44,8 @@ using testing::StartsWith;
 
 constexpr uid_t OTHER_UID = 65534;  // "nobody"; no account is needed to act as it
 
-// What a listener hands out; shared with the listener's thread, which is
-// never stopped and so may outlive the test that started it.
+// What a listener hands out; shared with the listener's thread, which most
+// tests leave running and so may outlive the test that started it.
 class Recorder {
 public:
     orvane::app::HandoffPost post() {
@@ -522,6 +522,27 @@ TEST(InstanceListener, LeavesThePortBindableAfterServingConnections) {
         if (tcp_state(row) != "0A") on_port.push_back(row);
     }
     EXPECT_THAT(on_port, testing::IsEmpty());
+}
+
+TEST(InstanceListener, StopEndsItWithItsConnectionsAndFreesThePort) {
+    // The window stops its listener as it goes: idle as it is then, with
+    // no time limit on its wait, it must still wake, close what it holds
+    // and give the port back.
+    Recorder rec;
+    const std::uint16_t port = unused_port();
+    std::stop_source stop;
+    orvane::app::start_instance_server(rec.post(), rec.sink(), port,
+                                       orvane::app::HANDOFF_READ_TIMEOUT, std::nullopt,
+                                       stop.get_token());
+    ASSERT_TRUE(orvane::test::wait_until([&] { return is_listening(port); }, 5s, 5ms));
+    LoopbackSocket held = connect_to(port);
+    ASSERT_TRUE(orvane::test::wait_until([&] { return accepted(port, held.local_port()); }, 5s, 5ms));
+
+    stop.request_stop();
+    held.set_read_timeout(5s);
+    EXPECT_EQ(held.receive_once(16), "") << "the held connection was not closed";
+    EXPECT_TRUE(orvane::test::wait_until([&] { return can_bind(port); }, 5s, 5ms));
+    EXPECT_THAT(rec.lines(0, 0ms), testing::IsEmpty());
 }
 
 // ---- sender check ----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <system_error>
+#include <stop_token>
 #include <thread>
 #include <utility>
 
@@ -39,10 +40,21 @@ public:
              std::chrono::milliseconds read_timeout)
         : post_(post), diagnostic_(diagnostic), read_timeout_(read_timeout) {}
 
-    // Returns only by throwing: a failure of the listening socket.
-    [[noreturn]] void run(LoopbackSocket listener) {
+    // Returns once `stop` is requested, closing every connection and the
+    // listening socket; else only by throwing: a failure of the listening
+    // socket.
+    void run(LoopbackSocket listener, std::stop_token stop) {
         listener.set_nonblocking();
-        for (;;) {
+        // The wait below has no time limit while nothing is open, so a stop
+        // wakes it by connecting to the listener; the connection is one of
+        // this user's and is closed unread with the rest.
+        // The knocking socket stays open until the listener has returned (the
+        // callback is over once `wake` is gone), so a connection still being
+        // made when the call returns is made all the same.
+        const std::uint16_t port = listener.local_port();
+        std::optional<LoopbackSocket> knock;
+        const std::stop_callback wake(stop, [port, &knock] { knock = knock_on(port); });
+        while (!stop.stop_requested()) {
             std::vector<const LoopbackSocket*> watched{&listener};
             for (const Connection& c : open_) watched.push_back(&c.socket);
             for (const Connection& c : refused_) watched.push_back(&c.socket);
@@ -52,11 +64,31 @@ public:
             std::vector<Connection> newly_refused = serve_ready(open_, ready, 1);
             serve_ready(refused_, ready, 1 + open_count);
             for (Connection& c : newly_refused) keep_refused(std::move(c));
+            if (stop.stop_requested()) return;
             if (ready[0]) take_waiting(listener);
         }
     }
 
 private:
+    // A connection to the listener, started without waiting for it to be
+    // made. Nothing when not even that could be done: a listener that
+    // cannot be reached, or whose queue is full, is busy anyway and sees the
+    // stop at its next round.
+    static std::optional<LoopbackSocket> knock_on(std::uint16_t port) noexcept {
+        try {
+            LoopbackSocket knock = LoopbackSocket::open_tcp();
+            knock.set_nonblocking();
+            try {
+                knock.connect(port);
+            } catch (const platform::SystemError&) {
+                // Still being made (a non-blocking connect says so), or refused.
+            }
+            return knock;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
     void report(const std::string& what) const {
         diagnostic_(std::string("Error en el servidor de instancia: ") + what);
     }
@@ -246,9 +278,11 @@ LoopbackSocket listen_on(std::uint16_t port) {
 }
 
 void server_thread(const HandoffPost& post, const DiagnosticSink& diagnostic, std::uint16_t port,
-                   std::chrono::milliseconds read_timeout, std::optional<LoopbackSocket>& claimed) {
+                   std::chrono::milliseconds read_timeout, std::optional<LoopbackSocket>& claimed,
+                   std::stop_token stop) {
     try {
-        Listener(post, diagnostic, read_timeout).run(claimed ? std::move(*claimed) : listen_on(port));
+        Listener(post, diagnostic, read_timeout)
+            .run(claimed ? std::move(*claimed) : listen_on(port), std::move(stop));
     } catch (const std::exception& e) {
         diagnostic(std::string("Error en el servidor de instancia: ") + e.what());
     }
@@ -266,12 +300,12 @@ std::optional<LoopbackSocket> claim_instance_port(std::uint16_t port) {
 
 void start_instance_server(HandoffPost post, DiagnosticSink diagnostic, std::uint16_t port,
                            std::chrono::milliseconds read_timeout,
-                           std::optional<LoopbackSocket> claimed) {
+                           std::optional<LoopbackSocket> claimed, std::stop_token stop) {
     if (!diagnostic) diagnostic = orvane::diagnostic;
     try {
         std::thread([post = std::move(post), diagnostic, port, read_timeout,
-                     claimed = std::move(claimed)]() mutable {
-            server_thread(post, diagnostic, port, read_timeout, claimed);
+                     claimed = std::move(claimed), stop = std::move(stop)]() mutable {
+            server_thread(post, diagnostic, port, read_timeout, claimed, std::move(stop));
         }).detach();
     } catch (const std::system_error& e) {
         diagnostic(std::string("Error en el servidor de instancia: ") + e.what());

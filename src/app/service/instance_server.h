@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,14 @@ std::optional<LoopbackSocket> claim_instance_port(std::uint16_t port = INSTANCE_
 // with HANDOFF_REFUSED_REPLY. A failure of one connection ends that
 // connection with the line "Error en el servidor de instancia: {e}" and the
 // listener goes on; a failure of the listening socket (bind, listen, accept)
-// writes the same line and ends the listener for good.
+// writes the same line and ends the listener for good. A stop requested on
+// `stop` (as the window's jobs are stopped when it goes) ends it at once:
+// its connections and the listening socket are closed, the port is free
+// again, and once it has seen the stop it posts nothing more.
 void start_instance_server(HandoffPost post, DiagnosticSink diagnostic = orvane::diagnostic,
                            std::uint16_t port = INSTANCE_PORT,
                            std::chrono::milliseconds read_timeout = HANDOFF_READ_TIMEOUT,
-                           std::optional<LoopbackSocket> claimed = std::nullopt);
+                           std::optional<LoopbackSocket> claimed = std::nullopt,
+                           std::stop_token stop = {});
 
 }  // namespace orvane::app
