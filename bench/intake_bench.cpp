@@ -63,7 +63,7 @@ public:
         long rows = 0;
         const double intake = best_of(5, [&] {
             auto* frame = new MediaPlayerFrame();
-            frame->add_to_playlist(root.string());
+            frame->playback().add_to_playlist(root.string());
             rows = frame->get_playlist()->count();
             frame->get_playlist()->Update();  // the rows drawn, not only counted
             frame->Destroy();

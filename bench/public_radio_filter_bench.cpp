@@ -54,7 +54,7 @@ public:
         const std::vector<std::string> keystrokes = {"r", "ro", "roc", "rock", "", "l", "la", "la "};
 
         auto* frame = new MediaPlayerFrame();
-        auto* dlg = new PublicRadioDialog(frame, *frame, stations);
+        auto* dlg = new PublicRadioDialog(frame, frame->playback(), stations);
         dlg->Show();
         Yield();
         wxSearchCtrl* search = dlg->get_search_ctrl();

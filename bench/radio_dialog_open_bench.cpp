@@ -75,7 +75,7 @@ public:
         const double before = current_mb();
         RadioDialog* dlg = nullptr;
         const double open = seconds_of([&] {
-            dlg = new RadioDialog(frame, *frame);
+            dlg = new RadioDialog(frame, frame->playback());
             dlg->Show();
             dlg->get_list()->Update();  // the visible rows drawn
         });

@@ -198,6 +198,12 @@ constexpr const CommandInfo& command_info(Command command) {
     return COMMANDS[static_cast<std::size_t>(command)];
 }
 
+// A command's button label; `on`: while the mode it switches is on.
+constexpr std::string_view button_label(Command command, bool on = false) {
+    const CommandInfo& info = command_info(command);
+    return on && !info.button_label_on.empty() ? info.button_label_on : info.button_label;
+}
+
 // The menus of the menu bar, left to right, with their titles (an
 // ampersand marks the mnemonic letter).
 inline constexpr std::array MENUS = {Menu::file, Menu::tools, Menu::view};

@@ -37,7 +37,7 @@ class RealEngine : public FrameFixture {
 protected:
     void add_tones() {
         for (const char* name : {"tone1.wav", "tone2.wav", "tone3.wav"}) {
-            frame->add_to_playlist(media(name));
+            frame->playback().add_to_playlist(media(name));
         }
     }
 
@@ -46,7 +46,7 @@ protected:
                       std::chrono::milliseconds timeout = 20s) {
         return run_until(
             [&] {
-                const long now = frame->get_current_index();
+                const long now = frame->playback().current_index();
                 if (started.empty() || started.back() != now) started.push_back(now);
                 return done();
             },
@@ -60,24 +60,24 @@ TEST_F(RealEngine, ListPlaysThroughAndStopsOnTheLastWithoutRepeat) {
     add_tones();
     // No media set yet: Play starts the first entry.
     click(button("Reproducir"));
-    ASSERT_EQ(frame->get_current_index(), 0);
+    ASSERT_EQ(frame->playback().current_index(), 0);
     EXPECT_EQ(title(), "Orvane Media Player - tone1.wav");
 
     std::vector<long> started;
     ASSERT_TRUE(record_until(started, [&] {
-        return frame->get_current_index() == 2 && state() == State::stopped;
+        return frame->playback().current_index() == 2 && state() == State::stopped;
     })) << "state " << state();
     EXPECT_EQ(started, (std::vector<long>{0, 1, 2}));
     EXPECT_EQ(title(), "Orvane Media Player - tone3.wav");
 
     // The end is acted on once: later ticks start nothing.
     run_for(1200ms);
-    EXPECT_EQ(frame->get_current_index(), 2);
+    EXPECT_EQ(frame->playback().current_index(), 2);
     EXPECT_EQ(state(), State::stopped);
 }
 
 TEST_F(RealEngine, TaggedFileShowsArtistAndTitle) {
-    frame->add_to_playlist(media("tagged.mp3"));
+    frame->playback().add_to_playlist(media("tagged.mp3"));
     // Repeat keeps the short file coming back until a tick sees it playing.
     click(button("Activar Repetición"));
     click(button("Reproducir"));
@@ -97,7 +97,7 @@ TEST_F(RealEngine, IcyStreamTitleBecomesTheTitleAndFollowsItsChanges) {
     radio.icy_rate = 8000;
     server.set_route("/radio", radio);
 
-    frame->PlayManualURL(server.url("/radio"));
+    frame->playback().play_address(server.url("/radio"));
     EXPECT_EQ(title(), "Orvane Media Player - radio");
     ASSERT_TRUE(run_until([&] { return title().find("Tema Uno") != std::string::npos; }))
         << title();
@@ -109,7 +109,7 @@ TEST_F(RealEngine, IcyStreamTitleBecomesTheTitleAndFollowsItsChanges) {
     EXPECT_TRUE(run_until(
         [&] { return title() == "Orvane Media Player - [Orvane Test Radio] Tema Dos"; }))
         << title();
-    frame->OnStop();
+    frame->playback().stop();
 }
 
 // A station whose server goes away and comes back on the same port: the
@@ -131,8 +131,8 @@ TEST_F(RealEngine, DroppedStationReconnectsAndEndsAfterTheLastTryWhenGone) {
     radio.icy_rate = 8000;
     server.set_route("/radio", radio);
 
-    frame->PlayManualURL(server.url("/radio"));
-    frame->add_to_playlist(media("tone1.wav"));
+    frame->playback().play_address(server.url("/radio"));
+    frame->playback().add_to_playlist(media("tone1.wav"));
     const std::string first = "Orvane Media Player - [Orvane Test Radio] Tema Uno";
     ASSERT_TRUE(run_until([&] { return title() == first; })) << title();
 
@@ -158,13 +158,13 @@ TEST_F(RealEngine, DroppedStationReconnectsAndEndsAfterTheLastTryWhenGone) {
         30s))
         << title() << " after " << tries() << " tries";
     EXPECT_EQ(titles, (std::vector<std::string>{first, second}));
-    EXPECT_EQ(frame->get_current_index(), 0);
+    EXPECT_EQ(frame->playback().current_index(), 0);
     EXPECT_FALSE(frame->get_playlist()->is_unplayable(0));
 
     // Gone for good: five tries from this drop, then the next entry.
     const int before = tries();
     server.stop();
-    ASSERT_TRUE(run_until([&] { return frame->get_current_index() == 1; }, 90s))
+    ASSERT_TRUE(run_until([&] { return frame->playback().current_index() == 1; }, 90s))
         << tries() - before << " tries, state " << state();
     EXPECT_EQ(tries() - before, 5);
     EXPECT_EQ(title(), "Orvane Media Player - tone1.wav");
@@ -184,11 +184,11 @@ TEST_F(RealEngine, UnplayableFilesAreMarkedWithTheEnginesReason) {
     orvane::DiagnosticCapture diagnostics;
     TempDir dir;
     std::ofstream(dir.path() / "roto.mp3") << "no es audio";
-    frame->add_to_playlist((dir.path() / "falta.mp3").string());
-    frame->add_to_playlist((dir.path() / "roto.mp3").string());
-    frame->add_to_playlist(media("video.mp4"));
+    frame->playback().add_to_playlist((dir.path() / "falta.mp3").string());
+    frame->playback().add_to_playlist((dir.path() / "roto.mp3").string());
+    frame->playback().add_to_playlist(media("video.mp4"));
     std::vector<long> started;
-    frame->play_index(0);
+    frame->playback().play_index(0);
     ASSERT_TRUE(record_until(started, [&] { return state() == State::playing; }));
     EXPECT_EQ(started, (std::vector<long>{0, 1, 2}));
     TalvikPlaylist* list = frame->get_playlist();
@@ -203,7 +203,7 @@ TEST_F(RealEngine, UnplayableFilesAreMarkedWithTheEnginesReason) {
     EXPECT_EQ(said[0].rfind("No se pudo reproducir falta.mp3: ", 0), 0u) << said[0];
     EXPECT_NE(said[0].find("No such file or directory"), std::string::npos) << said[0];
     EXPECT_EQ(said[1].rfind("No se pudo reproducir roto.mp3: ", 0), 0u) << said[1];
-    frame->OnStop();
+    frame->playback().stop();
 }
 
 // Points of the video panel that are brightly coloured, read from the X
@@ -229,8 +229,8 @@ int bright_points(wxPanel* panel) {
 // Paused, the engine stops drawing the video (its track is held) while the
 // panel goes on showing the picture; resuming plays on from the pause.
 TEST_F(RealEngine, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
-    frame->add_to_playlist(media("video.mp4"));
-    frame->play_index(0);
+    frame->playback().add_to_playlist(media("video.mp4"));
+    frame->playback().play_index(0);
     auto& player = frame->get_player();
     ASSERT_TRUE(run_until([&] { return player.is_playing() && player.time() > 1500ms; }, 20s));
     // The copy is made in a private folder of its own, which goes with it: a
@@ -243,7 +243,7 @@ TEST_F(RealEngine, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
     std::ofstream(victim) << "intacto";
     const auto planted = temp.path() / ("orvane-pausa-" + std::to_string(::getpid()) + ".png");
     std::filesystem::create_symlink(victim, planted);
-    frame->OnPause();
+    frame->playback().pause();
     ASSERT_TRUE(run_until([&] { return player.holds_video(); })) << "state " << state();
     EXPECT_EQ(std::filesystem::file_size(victim), 7u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()),
@@ -255,7 +255,7 @@ TEST_F(RealEngine, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
     EXPECT_GT(bright_points(frame->get_video_panel()), 100) << "the paused picture is gone";
     const auto paused_at = player.time();
 
-    frame->OnPause();  // resume
+    frame->playback().pause();  // resume
     EXPECT_FALSE(player.holds_video());
     ASSERT_TRUE(run_until([&] { return player.is_playing() && player.shows_video(); }, 10s));
     ASSERT_TRUE(run_until([&] { return player.time() > paused_at + 300ms; }, 10s));
@@ -263,9 +263,9 @@ TEST_F(RealEngine, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
     EXPECT_TRUE(run_until([&] { return bright_points(frame->get_video_panel()) > 100; }, 5s));
 
     // A stop while held leaves no stale picture behind.
-    frame->OnPause();
+    frame->playback().pause();
     ASSERT_TRUE(run_until([&] { return player.holds_video(); }));
-    frame->OnStop();
+    frame->playback().stop();
     EXPECT_FALSE(player.holds_video());
     EXPECT_TRUE(run_until([&] { return bright_points(frame->get_video_panel()) < 20; }, 5s));
 }
@@ -280,7 +280,7 @@ TEST_F(RealEngine, EntriesThatEndAtOnceAdvanceOnTheEnginesWordNotOnTicks) {
         std::snprintf(name, sizeof name, "roto%02d.mp3", i);
         std::ofstream(dir.path() / name) << "no es audio";
     }
-    frame->add_to_playlist(dir.str());
+    frame->playback().add_to_playlist(dir.str());
     ASSERT_EQ(frame->get_playlist()->count(), files);
 
     int ticks = 0;
@@ -288,11 +288,11 @@ TEST_F(RealEngine, EntriesThatEndAtOnceAdvanceOnTheEnginesWordNotOnTicks) {
         ++ticks;
         e.Skip();
     });
-    frame->play_index(0);
-    ASSERT_TRUE(run_until([&] { return frame->get_current_index() == files - 1 &&
+    frame->playback().play_index(0);
+    ASSERT_TRUE(run_until([&] { return frame->playback().current_index() == files - 1 &&
                                        state() != State::opening; },
                           60s))
-        << "stuck at " << frame->get_current_index() << " in state " << state();
+        << "stuck at " << frame->playback().current_index() << " in state " << state();
     EXPECT_LT(ticks, files / 2) << "advanced by the ticks";
 }
 
@@ -311,8 +311,8 @@ TEST_F(RealEngine, SeeksAndVolumeReachTheEngine) {
     EXPECT_EQ(player.volume(), 95);
 
     wxSlider* timeslider = slider(1000);
-    frame->add_to_playlist(media("long.mp3"));
-    frame->play_index(0);
+    frame->playback().add_to_playlist(media("long.mp3"));
+    frame->playback().play_index(0);
     ASSERT_TRUE(run_until([&] { return player.is_playing() && player.length() > 0ms; }));
 
     timeslider->SetValue(500);
@@ -332,19 +332,19 @@ TEST_F(RealEngine, SeeksAndVolumeReachTheEngine) {
     ASSERT_TRUE(run_until([&] { return player.time() < 4000ms; }));
     EXPECT_FALSE(key(WXK_LEFT, true));
     EXPECT_TRUE(run_until([&] { return player.time() < 1000ms; })) << player.time().count();
-    frame->OnStop();
+    frame->playback().stop();
 }
 
 // A real video drawn by the engine into the panel: the panel's pixels on
 // screen stop being plain black.
 TEST_F(RealEngine, VideoDrawsIntoThePanel) {
-    frame->add_to_playlist(media("video.mp4"));
-    frame->play_index(0);
+    frame->playback().add_to_playlist(media("video.mp4"));
+    frame->playback().play_index(0);
     auto& player = frame->get_player();
     ASSERT_TRUE(run_until([&] { return player.is_playing() && player.time() > 500ms; }, 20s));
     EXPECT_TRUE(run_until([&] { return bright_points(frame->get_video_panel()) > 100; }, 10s))
         << "no video pixels in the panel";
-    frame->OnStop();
+    frame->playback().stop();
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 
 #include "app/constants.h"
 #include "gui/support/gtk_texts.h"
+#include "online/gui/notice_box.h"
+#include "player/command_table.h"
 #include "gui/support/gui_test.h"
 #include "gui/support/screen_pixels.h"
 #include "gui/support/scripted_engine.h"
@@ -266,15 +268,15 @@ TEST_F(EveryDialog, NoneShowsAnEnglishWord) {
     read("ventana_principal", GTK_WIDGET(frame->GetHandle()));
 
     // The menu commands' dialogs and boxes.
-    scan("abrir_archivo", [&] { frame->OnOpenFile(); });
-    scan("abrir_carpeta", [&] { frame->OnOpenDir(); });
-    scan("abrir_url", [&] { frame->OnOpenURL(); });
-    scan("asociar_archivos", [&] { frame->OnAssociate(); });
+    scan("abrir_archivo", [&] { frame->RunCommand(orvane::player::Command::open_file); });
+    scan("abrir_carpeta", [&] { frame->RunCommand(orvane::player::Command::open_dir); });
+    scan("abrir_url", [&] { frame->RunCommand(orvane::player::Command::open_url); });
+    scan("asociar_archivos", [&] { frame->RunCommand(orvane::player::Command::associate); });
 
     // The personal station list, its prompts and boxes.
-    scan("radios", [&] { frame->OnRadioDialog(); });
+    scan("radios", [&] { frame->stations().open_personal(); });
     {
-        RadioDialog dlg(frame, *frame);
+        RadioDialog dlg(frame, frame->playback());
         dlg.Show();
         run_for(300ms);
         scan("radios_agregar", [&] { dlg.OnAdd(); });
@@ -297,7 +299,7 @@ TEST_F(EveryDialog, NoneShowsAnEnglishWord) {
         Route list;
         list.body = "Uno:\nhttp://127.0.0.1:9/uno\nDos:\nhttp://127.0.0.1:9/dos\n";
         server.set_route("/radios.txt", list);
-        scan("cargando_radios", [&] { frame->RequestStationDirectory(server.url("/stalled.txt")); },
+        scan("cargando_radios", [&] { frame->stations().request(server.url("/stalled.txt")); },
              [](GtkWidget* w) {
                  auto* progress = dynamic_cast<wxGenericProgressDialog*>(wx_window_of(w));
                  ASSERT_NE(progress, nullptr);
@@ -313,16 +315,16 @@ TEST_F(EveryDialog, NoneShowsAnEnglishWord) {
         const auto loading = [](GtkWidget* w) {
             return dynamic_cast<wxGenericProgressDialog*>(wx_window_of(w)) != nullptr;
         };
-        scan("error_radios_publicas", [&] { frame->RequestStationDirectory("https://127.0.0.1:9/radios.txt"); },
+        scan("error_radios_publicas", [&] { frame->stations().request("https://127.0.0.1:9/radios.txt"); },
              cancel, loading);
-        scan("sin_radios_publicas", [&] { frame->RequestStationDirectory(server.url("/empty.txt")); }, cancel,
+        scan("sin_radios_publicas", [&] { frame->stations().request(server.url("/empty.txt")); }, cancel,
              loading);
-        scan("radios_publicas", [&] { frame->RequestStationDirectory(server.url("/radios.txt")); }, cancel,
+        scan("radios_publicas", [&] { frame->stations().request(server.url("/radios.txt")); }, cancel,
              loading);
     }
 
     // The update check's answers, the offer, the download and its endings.
-    const auto post = frame->poster();
+    const auto post = frame->updates().poster();
     using orvane::online::UpdateCheckResult;
     using orvane::online::UpdateOutcome;
     scan("actualizado", [&] {
@@ -335,19 +337,19 @@ TEST_F(EveryDialog, NoneShowsAnEnglishWord) {
         orvane::online::gui::report_update_check(
             {UpdateOutcome::failed, {}, {}, "no se pudo conectar con el servidor (conexión rechazada)"}, false, post);
     });
-    scan("actualizacion_disponible", [&] { frame->PromptUpdate("2.3", "https://127.0.0.1:9/sw/setup_2.3.exe"); });
+    scan("actualizacion_disponible", [&] { frame->updates().PromptUpdate("2.3", "https://127.0.0.1:9/sw/setup_2.3.exe"); });
     std::stop_source stop;
-    scan("descargando", [&] { frame->ShowProgressDialog(stop); }, [](GtkWidget*) {});
+    scan("descargando", [&] { frame->updates().ShowProgressDialog(stop); }, [](GtkWidget*) {});
     scan("error_descarga", [&] {
-        frame->OnDownloadFailed("la transferencia se interrumpió (la conexión se cerró cuando faltaban 10 bytes por recibir)");
+        frame->updates().OnDownloadFailed("la transferencia se interrumpió (la conexión se cerró cuando faltaban 10 bytes por recibir)");
     });
-    scan("error_instalador", [&] { frame->FinalizeInstallation(home.str() + "/setup_2.3.exe", nullptr); });
+    scan("error_instalador", [&] { frame->updates().FinalizeInstallation(home.str() + "/setup_2.3.exe", nullptr); });
 
     // Notices, short and long.
-    scan("nota", [&] { frame->ShowNotice("Mantenimiento el lunes.\nGracias."); });
+    scan("nota", [&] { orvane::online::gui::show_notice(frame, "Mantenimiento el lunes.\nGracias."); });
     std::string many;
     for (int i = 0; i < 3000; ++i) many += "Línea " + std::to_string(i) + "\n";
-    scan("nota_larga", [&] { frame->ShowNotice(many); });
+    scan("nota_larga", [&] { orvane::online::gui::show_notice(frame, many); });
 
     EXPECT_EQ(windows_read, 24);
 }

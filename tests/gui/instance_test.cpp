@@ -73,7 +73,7 @@ TEST_F(InstanceHandoff, PlaylistBecomesThePathsThatExistAndTheFirstPlays) {
     EXPECT_EQ(playlist_rows(*frame->get_playlist()),
               (std::vector<std::string>{media("long.mp3"), folder.str() + "/a.wav",
                                         folder.str() + "/b.wav"}));
-    EXPECT_EQ(frame->get_current_index(), 0);
+    EXPECT_EQ(frame->playback().current_index(), 0);
     EXPECT_EQ(frame->GetTitle(), "Orvane Media Player - long.mp3");
     EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location " + media("long.mp3"), "play"}));
 }

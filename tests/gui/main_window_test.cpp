@@ -37,7 +37,7 @@ TEST(MainWindow, FreshWindowState) {
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player");
     EXPECT_EQ(f->GetSize(), wxSize(1100, 750));
     EXPECT_EQ(f->get_playlist()->count(), 0);
-    EXPECT_EQ(f->get_current_index(), -1);
+    EXPECT_EQ(f->playback().current_index(), -1);
     EXPECT_EQ(f->get_timeslider()->GetValue(), 0);
     EXPECT_EQ(f->get_timeslider()->GetMax(), 1000);
     EXPECT_EQ(f->get_vol_slider()->GetValue(), 70);
@@ -93,16 +93,16 @@ TEST(MainWindow, LayoutGivesExtraSpaceToTheVideoArea) {
 TEST(MainWindow, PlayIndexSetsTitleSelectionAndIndexAndIgnoresOutOfRange) {
     ScriptedEngine* engine = nullptr;
     FrameGuard f(new MediaPlayerFrame({}, scripted_engine(&engine)));
-    f->add_to_playlist(media("tone1.wav"));
-    f->add_to_playlist(media("long.mp3"));
-    f->play_index(1);
+    f->playback().add_to_playlist(media("tone1.wav"));
+    f->playback().add_to_playlist(media("long.mp3"));
+    f->playback().play_index(1);
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player - long.mp3");
-    EXPECT_EQ(f->get_current_index(), 1);
+    EXPECT_EQ(f->playback().current_index(), 1);
     EXPECT_EQ(f->get_playlist()->selected_row(), 1);
     for (long bad : {-1L, 2L}) {
-        f->play_index(bad);
+        f->playback().play_index(bad);
         EXPECT_EQ(f->GetTitle(), "Orvane Media Player - long.mp3");
-        EXPECT_EQ(f->get_current_index(), 1);
+        EXPECT_EQ(f->playback().current_index(), 1);
         EXPECT_EQ(f->get_playlist()->selected_row(), 1);
     }
     // The entry was handed to the engine and started, once.
@@ -112,17 +112,17 @@ TEST(MainWindow, PlayIndexSetsTitleSelectionAndIndexAndIgnoresOutOfRange) {
 
 TEST(MainWindow, PlayManualUrlAppendsOneRowEvenForListsAndEmptyText) {
     FrameGuard f(new MediaPlayerFrame({}, scripted_engine()));
-    f->PlayManualURL("http://127.0.0.1:9/lista.m3u");
+    f->playback().play_address("http://127.0.0.1:9/lista.m3u");
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player - lista.m3u");
-    f->PlayManualURL("");
+    f->playback().play_address("");
     EXPECT_EQ(f->get_playlist()->count(), 2);
     EXPECT_EQ(f->get_playlist()->name(1), "");
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player - ");
-    EXPECT_EQ(f->get_current_index(), 1);
+    EXPECT_EQ(f->playback().current_index(), 1);
     // A name that is not UTF-8 (a Latin-1 file name) shows the replacement
     // character where its stray byte is, not another word; the location is
     // kept as it was.
-    f->PlayManualURL("/m/caf\xE9.mp3");
+    f->playback().play_address("/m/caf\xE9.mp3");
     EXPECT_EQ(f->GetTitle(), wxString::FromUTF8("Orvane Media Player - caf\xEF\xBF\xBD.mp3"));
     EXPECT_EQ(f->get_playlist()->GetItemText(2), wxString::FromUTF8("caf\xEF\xBF\xBD.mp3"));
     EXPECT_EQ(f->get_playlist()->location(2), "/m/caf\xE9.mp3");
@@ -144,7 +144,7 @@ TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
     EXPECT_EQ(playlist_rows(*f->get_playlist()),
               (std::vector<std::string>{a, m + "/A.mp3", m + "/Sub/c.mp3", m + "/b.mp3",
                                         dir.str() + "/uno.mp3", "http://127.0.0.1:9/live"}));
-    EXPECT_EQ(f->get_current_index(), 0);
+    EXPECT_EQ(f->playback().current_index(), 0);
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player - tone1.wav");
     EXPECT_EQ(engine->location(), a);
 }
@@ -152,7 +152,7 @@ TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
 TEST(MainWindow, UnreadableListWritesTheDiagnosticLine) {
     FrameGuard f(new MediaPlayerFrame({}, scripted_engine()));
     orvane::DiagnosticCapture diagnostics;
-    f->add_to_playlist("/nonexistent/folder/x.m3u");
+    f->playback().add_to_playlist("/nonexistent/folder/x.m3u");
     // The window's background tasks may write lines of their own meanwhile.
     int list_lines = 0;
     for (const std::string& line : diagnostics.lines()) {

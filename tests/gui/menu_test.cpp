@@ -186,7 +186,7 @@ TEST_F(Menus, OpenFileAddsTheChosenFileAndPlaysTheFirstItAdded) {
     const auto empty_list = (dir.path() / "empty.m3u").string();
     std::ofstream(empty_list) << "#EXTM3U\n";
 
-    frame->add_to_playlist(media("tone3.wav"));
+    frame->playback().add_to_playlist(media("tone3.wav"));
     wxTEST_DIALOG(choose("Abrir Archivo..."), Answer<wxFileDialog>([&](wxFileDialog& d) {
                       EXPECT_EQ(d.GetParent(), frame.get());
                       EXPECT_EQ(d.GetMessage(), "Abrir archivo");
@@ -200,7 +200,7 @@ TEST_F(Menus, OpenFileAddsTheChosenFileAndPlaysTheFirstItAdded) {
                   }));
     ASSERT_EQ(frame->get_playlist()->count(), 2);
     EXPECT_EQ(frame->get_playlist()->location(1), media("tone2.wav"));
-    EXPECT_EQ(frame->get_current_index(), 1);
+    EXPECT_EQ(frame->playback().current_index(), 1);
     EXPECT_EQ(title(), "Orvane Media Player - tone2.wav");
 
     // A list that yields nothing starts nothing: what was playing goes on.
@@ -209,7 +209,7 @@ TEST_F(Menus, OpenFileAddsTheChosenFileAndPlaysTheFirstItAdded) {
                       return wxID_OK;
                   }));
     EXPECT_EQ(frame->get_playlist()->count(), 2);
-    EXPECT_EQ(frame->get_current_index(), 1);
+    EXPECT_EQ(frame->playback().current_index(), 1);
     EXPECT_EQ(title(), "Orvane Media Player - tone2.wav");
 
     // Cancel changes nothing.
@@ -218,7 +218,7 @@ TEST_F(Menus, OpenFileAddsTheChosenFileAndPlaysTheFirstItAdded) {
                       return wxID_CANCEL;
                   }));
     EXPECT_EQ(frame->get_playlist()->count(), 2);
-    frame->OnStop();
+    frame->playback().stop();
 }
 
 TEST_F(Menus, OpenFolderPlaysItsFirstFileAndAnEmptyOneNothing) {
@@ -242,16 +242,16 @@ TEST_F(Menus, OpenFolderPlaysItsFirstFileAndAnEmptyOneNothing) {
                       }));
     };
 
-    frame->add_to_playlist(media("tone3.wav"));
+    frame->playback().add_to_playlist(media("tone3.wav"));
     open_dir(dir.path() / "empty");
     EXPECT_EQ(frame->get_playlist()->count(), 1);
-    EXPECT_EQ(frame->get_current_index(), -1);
+    EXPECT_EQ(frame->playback().current_index(), -1);
 
     open_dir(dir.path());
     ASSERT_EQ(frame->get_playlist()->count(), 3);
     EXPECT_EQ(frame->get_playlist()->location(1), (dir.path() / "a.wav").string());
     EXPECT_EQ(frame->get_playlist()->location(2), (dir.path() / "b.wav").string());
-    EXPECT_EQ(frame->get_current_index(), 1);
+    EXPECT_EQ(frame->playback().current_index(), 1);
 }
 
 TEST_F(Menus, OpenUrlPlaysTheTextAsItWasTyped) {
@@ -271,19 +271,19 @@ TEST_F(Menus, OpenUrlPlaysTheTextAsItWasTyped) {
     open_url(" http://127.0.0.1:9/live", wxID_OK);
     ASSERT_EQ(frame->get_playlist()->count(), 1);
     EXPECT_EQ(frame->get_playlist()->location(0), " http://127.0.0.1:9/live");
-    EXPECT_EQ(frame->get_current_index(), 0);
+    EXPECT_EQ(frame->playback().current_index(), 0);
     EXPECT_EQ(title(), "Orvane Media Player - live");
 
     open_url("", wxID_OK);
     ASSERT_EQ(frame->get_playlist()->count(), 2);
-    EXPECT_EQ(frame->get_current_index(), 1);
+    EXPECT_EQ(frame->playback().current_index(), 1);
     EXPECT_EQ(title(), "Orvane Media Player - ");
-    frame->OnStop();
+    frame->playback().stop();
 }
 
 TEST_F(Menus, StopAssociateAndExit) {
-    frame->add_to_playlist(media("long.mp3"));
-    frame->play_index(0);
+    frame->playback().add_to_playlist(media("long.mp3"));
+    frame->playback().play_index(0);
     ASSERT_EQ(engine->state(), orvane::player::EngineState::playing);
     choose("Detener reproducción");
     EXPECT_EQ(engine->state(), orvane::player::EngineState::stopped);

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include "gui/support/main_frame_fixture.h"
+#include "online/gui/notice_box.h"
 #include "gui/support/screen_pixels.h"
 
 using namespace orvane::test;
@@ -82,7 +83,7 @@ protected:
         });
         timer.Start(50);
         const auto started = std::chrono::steady_clock::now();
-        frame->ShowNotice(message);
+        orvane::online::gui::show_notice(frame, message);
         timer.Stop();
         EXPECT_TRUE(checked);
         last_shown_for = std::chrono::steady_clock::now() - started;
@@ -133,7 +134,7 @@ TEST_F(NoticeBox, ManyShortLinesScrollInsideABoxThatFitsTheScreen) {
 // its modal loop) takes the open box's place: one box, the newer text.
 TEST_F(NoticeBox, ANewerNoticeReplacesTheOpenOne) {
     show("Aviso uno", [&](wxDialog&) {
-        frame->ShowNotice("Aviso dos\n\u202Econtrol\x07");
+        orvane::online::gui::show_notice(frame, "Aviso dos\n\u202Econtrol\x07");
         run_for(200ms);
         EXPECT_EQ(notice_boxes(), 1);
         wxDialog* box = open_notice_box();

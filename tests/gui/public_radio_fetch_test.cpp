@@ -70,7 +70,7 @@ TEST(PublicRadioFetch, ASlowTooBigOrUntrustedListEndsInTheErrorBox) {
         std::vector<std::string> shown;
         wxTEST_DIALOG(
             {
-                frame->OnPublicRadioDialog();
+                frame->stations().open_public();
                 EXPECT_NE(find_progress(), nullptr);
                 run_until([&] { return !shown.empty(); }, 20s);
             },
@@ -108,7 +108,7 @@ TEST(PublicRadioFetch, CancellingTheLoadingDialogClosesItAndShowsNothing) {
                             return wxID_OK;
                         }).Optional();
     wxTEST_DIALOG({
-        frame->OnPublicRadioDialog();
+        frame->stations().open_public();
         wxGenericProgressDialog* progress = find_progress();
         ASSERT_NE(progress, nullptr);
         ASSERT_TRUE(run_until([&] { return progress->IsShownOnScreen(); }));

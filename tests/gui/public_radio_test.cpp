@@ -86,7 +86,7 @@ protected:
     // Makes the request and runs the event loop until a box or the
     // directory has been shown; checks the progress dialog on the way.
     void request(bool& shown) {
-        frame->OnPublicRadioDialog();
+        frame->stations().open_public();
         const wxGenericProgressDialog* progress = find_progress();
         ASSERT_NE(progress, nullptr);
         EXPECT_EQ(progress->GetTitle(), u8("Cargando radios públicas"));
@@ -135,8 +135,8 @@ TEST_F(PublicRadioTest, ARequestWhileTheListLoadsStartsNoOther) {
     const auto count_box = [&] { return expect_box([&](wxMessageDialog*) { ++boxes; }); };
     wxTEST_DIALOG(
         {
-            frame->OnPublicRadioDialog();
-            frame->OnPublicRadioDialog();
+            frame->stations().open_public();
+            frame->stations().open_public();
             int progress_dialogs = 0;
             for (wxWindow* window : wxTopLevelWindows) {
                 progress_dialogs += dynamic_cast<wxGenericProgressDialog*>(window) != nullptr;
@@ -144,7 +144,7 @@ TEST_F(PublicRadioTest, ARequestWhileTheListLoadsStartsNoOther) {
             EXPECT_EQ(progress_dialogs, 1);
             EXPECT_TRUE(run_until([&] { return boxes == 1; }, 30s));
             run_for(300ms);
-            frame->OnPublicRadioDialog();
+            frame->stations().open_public();
             EXPECT_TRUE(run_until([&] { return boxes == 2; }, 30s));
         },
         count_box(), count_box());
@@ -234,7 +234,7 @@ TEST_F(PublicRadioTest, TheDirectoryFiltersAndStartsTheStationOfTheFilteredRow) 
                       activate(1);
                       ASSERT_EQ(frame->get_playlist()->count(), before + 1);
                       EXPECT_EQ(frame->get_playlist()->location(before), "https://127.0.0.1:9/clasica");
-                      EXPECT_EQ(frame->get_current_index(), before);
+                      EXPECT_EQ(frame->playback().current_index(), before);
                       EXPECT_EQ(engine->calls(), (std::vector<std::string>{
                                                      "set_location https://127.0.0.1:9/clasica", "play"}));
                       EXPECT_FALSE(dlg->IsShown());
@@ -252,7 +252,7 @@ TEST_F(PublicRadioTest, ADirectoryFromAnotherResourceIsShownTheSameWay) {
     std::vector<std::string> shown_rows;
     wxTEST_DIALOG(
         {
-            frame->RequestStationDirectory(server.url("/otras-radios.txt"));
+            frame->stations().request(server.url("/otras-radios.txt"));
             EXPECT_NE(find_progress(), nullptr);
             EXPECT_TRUE(run_until([&] { return !shown_rows.empty(); }, 30s));
         },
@@ -271,7 +271,7 @@ TEST_F(PublicRadioTest, ADirectoryFromAnotherResourceIsShownTheSameWay) {
 // closes it without starting anything.
 TEST_F(PublicRadioTest, KeyboardAloneSelectsStartsAndCloses) {
     const auto run = [&](const std::function<void(PublicRadioDialog&)>& act) {
-        PublicRadioDialog dialog(frame, *frame, {orvane::radio::Station{"Uno", "http://127.0.0.1:9/uno"}});
+        PublicRadioDialog dialog(frame, frame->playback(), {orvane::radio::Station{"Uno", "http://127.0.0.1:9/uno"}});
         bool acted = false;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {

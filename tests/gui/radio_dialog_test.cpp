@@ -154,7 +154,7 @@ bool run_modal(MediaPlayerFrame& frame, const std::function<void(RadioDialog&)>&
         }
     });
     timer.Start(20);
-    frame.OnRadioDialog();
+    frame.stations().open_personal();
     timer.Stop();
     return acted && !forced;
 }
@@ -230,7 +230,7 @@ protected:
 };
 
 TEST_F(RadioDialogTest, WindowAndControls) {
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     EXPECT_EQ(dlg.GetTitle(), "Gestionar Emisoras de Radio");
     EXPECT_EQ(dlg.GetSize(), wxSize(500, 450));
     EXPECT_EQ(dlg.GetParent(), frame);
@@ -288,13 +288,13 @@ TEST_F(RadioDialogTest, WindowAndControls) {
 
 TEST_F(RadioDialogTest, OpensWithTheFileInItsOrderAndWritesNothing) {
     {
-        RadioDialog dlg(frame, *frame);
+        RadioDialog dlg(frame, frame->playback());
         EXPECT_EQ(dlg.get_list()->GetItemCount(), 0);
     }
     EXPECT_TRUE(data_files().empty()) << "no file until the first change";
 
     write_file(file, two_stations);
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     EXPECT_EQ(rows(dlg.get_list()),
               (std::vector<std::string>{"Uno | http://127.0.0.1/uno", "Dos | http://127.0.0.1/dos"}));
     EXPECT_EQ(read_file(file), two_stations);
@@ -302,7 +302,7 @@ TEST_F(RadioDialogTest, OpensWithTheFileInItsOrderAndWritesNothing) {
 
 TEST_F(RadioDialogTest, AddTakesBothTextsAsTypedAndWritesSixLines) {
     {
-        RadioDialog dlg(frame, *frame);
+        RadioDialog dlg(frame, frame->playback());
         wxTEST_DIALOG(click(dlg.get_add_btn()),
                       Prompt("Agregar Emisora", "Nombre de la emisora:", "", "  Radio Ñandú "),
                       Prompt("Agregar Emisora", "URL del Stream:", "", "http://127.0.0.1:8000/live"));
@@ -314,7 +314,7 @@ TEST_F(RadioDialogTest, AddTakesBothTextsAsTypedAndWritesSixLines) {
               "[\n" + record("  Radio \\u00d1and\\u00fa ", "http://127.0.0.1:8000/live") + "\n]");
 
     // Reopened, the name reads back as typed; an empty name is accepted and goes last.
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     EXPECT_EQ(cell(dlg.get_list(), 0, 0), "  Radio Ñandú ");
     wxTEST_DIALOG(click(dlg.get_add_btn()),
                   Prompt("Agregar Emisora", "Nombre de la emisora:", "", ""),
@@ -325,7 +325,7 @@ TEST_F(RadioDialogTest, AddTakesBothTextsAsTypedAndWritesSixLines) {
 
 TEST_F(RadioDialogTest, CancellingAnAddPromptChangesNothing) {
     write_file(file, two_stations);
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     wxTEST_DIALOG(click(dlg.get_add_btn()),
                   Prompt("Agregar Emisora", "Nombre de la emisora:", "", "x", wxID_CANCEL));
     wxTEST_DIALOG(click(dlg.get_add_btn()),
@@ -340,7 +340,7 @@ TEST_F(RadioDialogTest, ModifyPrefillsAndReplacesTheRecordDroppingItsFurtherKeys
     write_file(file,
                 "[{\"name\": \"Uno\", \"url\": \"http://127.0.0.1/uno\", \"genre\": \"jazz\"},\n"
                 " {\"url\": \"http://127.0.0.1/dos\", \"name\": \"Dos\", \"fav\": true}]");
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     select(dlg.get_list(), 1);
     wxTEST_DIALOG(click(dlg.get_mod_btn()),
                   Prompt("Modificar Emisora", "Nombre de la emisora:", "Dos", "Dos bis"),
@@ -355,7 +355,7 @@ TEST_F(RadioDialogTest, ModifyPrefillsAndReplacesTheRecordDroppingItsFurtherKeys
 
 TEST_F(RadioDialogTest, CancellingAModifyPromptChangesNothing) {
     write_file(file, two_stations);
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     select(dlg.get_list(), 0);
     wxTEST_DIALOG(click(dlg.get_mod_btn()),
                   Prompt("Modificar Emisora", "Nombre de la emisora:", "Uno", "x", wxID_CANCEL));
@@ -368,7 +368,7 @@ TEST_F(RadioDialogTest, CancellingAModifyPromptChangesNothing) {
 
 TEST_F(RadioDialogTest, ModifyAndDeleteWithoutSelectionShowTheirBoxesAndChangeNothing) {
     write_file(file, two_stations);
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     wxTEST_DIALOG(click(dlg.get_mod_btn()), info_box("Selecciona una emisora de la lista para modificar."));
     wxTEST_DIALOG(click(dlg.get_del_btn()), info_box("Selecciona una emisora para eliminar."));
     EXPECT_EQ(dlg.get_list()->GetItemCount(), 2);
@@ -377,7 +377,7 @@ TEST_F(RadioDialogTest, ModifyAndDeleteWithoutSelectionShowTheirBoxesAndChangeNo
 
 TEST_F(RadioDialogTest, DeleteAsksAndRemovesOnlyOnYes) {
     write_file(file, two_stations);
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     select(dlg.get_list(), 0);
     wxTEST_DIALOG(click(dlg.get_del_btn()), confirm_box("Uno", wxID_NO));
     EXPECT_EQ(dlg.get_list()->GetItemCount(), 2);
@@ -415,7 +415,7 @@ TEST_F(RadioDialogTest, FileNotReadWholeIsKeptAsideAtTheFirstChangeAndTheUserIsT
         {
             // Opening shows no message: with nothing expected, any box fails.
             GtestModalHook no_box(__FILE__, __LINE__);
-            dlg = std::make_unique<RadioDialog>(frame, *frame);
+            dlg = std::make_unique<RadioDialog>(frame, frame->playback());
         }
         EXPECT_EQ(rows(dlg->get_list()), c.shown);
         EXPECT_EQ(read_file(file), c.bytes);
@@ -442,13 +442,13 @@ TEST_F(RadioDialogTest, FileNotReadWholeIsKeptAsideAtTheFirstChangeAndTheUserIsT
         std::vector<std::string> expected = c.shown;
         expected.insert(expected.end(), {"a | b", "c | d"});
         EXPECT_EQ(rows(dlg->get_list()), expected);
-        EXPECT_EQ(RadioDialog(frame, *frame).get_radios().size(), expected.size());
+        EXPECT_EQ(RadioDialog(frame, frame->playback()).get_radios().size(), expected.size());
     }
 }
 
 TEST_F(RadioDialogTest, FailedSaveShowsTheErrorAndKeepsTheChangeOnScreen) {
     write_file(file, two_stations);
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     {
         NoWriteAccess no_write(data_dir);
         if (!no_write.ok()) GTEST_SKIP() << "cannot take write access away: " << no_write.why();
@@ -461,7 +461,7 @@ TEST_F(RadioDialogTest, FailedSaveShowsTheErrorAndKeepsTheChangeOnScreen) {
     EXPECT_EQ(read_file(file), two_stations);
     EXPECT_EQ(data_files(), std::set<std::string>{"radios.json"});
 
-    RadioDialog reopened(frame, *frame);
+    RadioDialog reopened(frame, frame->playback());
     EXPECT_EQ(reopened.get_list()->GetItemCount(), 2);
 }
 
@@ -482,7 +482,7 @@ TEST_F(RadioDialogTest, StationAddedInTheOpenDialogStartsByDoubleClickAndTheDial
     });
     EXPECT_TRUE(closed) << "the dialog stayed open";
     EXPECT_EQ(playlist_rows(*frame->get_playlist()), std::vector<std::string>{"http://127.0.0.1/tres"});
-    EXPECT_EQ(frame->get_current_index(), 0);
+    EXPECT_EQ(frame->playback().current_index(), 0);
     EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location http://127.0.0.1/tres", "play"}));
 }
 

@@ -24,6 +24,7 @@
 #include <wx/uiaction.h>
 
 #include "gui/support/gtk_texts.h"
+#include "player/command_table.h"
 #include "gui/support/gui_test.h"
 #include "gui/support/screen_pixels.h"
 #include "gui/support/scripted_engine.h"
@@ -272,18 +273,18 @@ TEST_F(StockLabels, RunsInTheLanguageOfItsEnvironment) {
 
 
 TEST_F(StockLabels, StationPromptHasAceptarAndCancelar) {
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     dlg.Show();
     run_for(200ms);
     cancel_text_prompt("prompt", [&] { dlg.OnAdd(); });
 }
 
 TEST_F(StockLabels, AddressPromptHasAceptarAndCancelar) {
-    cancel_text_prompt("url_prompt", [&] { frame->OnOpenURL(); });
+    cancel_text_prompt("url_prompt", [&] { frame->RunCommand(orvane::player::Command::open_url); });
 }
 
 TEST_F(StockLabels, DeleteConfirmationHasSiAndNo) {
-    RadioDialog dlg(frame, *frame);
+    RadioDialog dlg(frame, frame->playback());
     dlg.Show();
     dlg.get_list()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     run_for(200ms);
@@ -292,7 +293,7 @@ TEST_F(StockLabels, DeleteConfirmationHasSiAndNo) {
 }
 
 TEST_F(StockLabels, SearchFieldHintIsBuscar) {
-    PublicRadioDialog dlg(frame, *frame, {{"Uno", "http://127.0.0.1:9/uno"}});
+    PublicRadioDialog dlg(frame, frame->playback(), {{"Uno", "http://127.0.0.1:9/uno"}});
     dlg.Show();
     dlg.get_list()->SetFocus();  // no caret in the field
     run_for(400ms);
@@ -320,7 +321,7 @@ TEST_F(StockLabels, SearchFieldHintIsBuscar) {
 // The file chooser in Spanish whatever the locale, opening in the user's
 // home (the working folder is the program's own).
 TEST_F(StockLabels, FileChooserSpeaksSpanishAndOpensAtHome) {
-    use_chooser("file_chooser", [&] { frame->OnOpenFile(); }, [&](GtkFileChooser* chooser) {
+    use_chooser("file_chooser", [&] { frame->RunCommand(orvane::player::Command::open_file); }, [&](GtkFileChooser* chooser) {
         EXPECT_EQ(current_folder(chooser), fs::canonical(home.path()).string());
         const std::vector<std::string> texts = widget_texts(GTK_WIDGET(chooser));
         EXPECT_TRUE(contains(texts, "Abrir")) << joined(texts);
@@ -332,14 +333,14 @@ TEST_F(StockLabels, FileChooserSpeaksSpanishAndOpensAtHome) {
 TEST_F(StockLabels, FolderChooserSpeaksSpanishAndOpensAtTheFolderLastChosen) {
     const fs::path music = fs::canonical(home.path()) / "Música";
     fs::create_directories(music / "Discos");
-    use_chooser("folder_chooser", [&] { frame->OnOpenDir(); }, [&](GtkFileChooser* chooser) {
+    use_chooser("folder_chooser", [&] { frame->RunCommand(orvane::player::Command::open_dir); }, [&](GtkFileChooser* chooser) {
         EXPECT_EQ(current_folder(chooser), fs::canonical(home.path()).string());
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Seleccionar carpeta");
         EXPECT_TRUE(gtk_file_chooser_set_current_folder(chooser, music.c_str()));
         run_for(300ms);
         return GTK_RESPONSE_ACCEPT;
     });
-    use_chooser("folder_chooser_again", [&] { frame->OnOpenDir(); }, [&](GtkFileChooser* chooser) {
+    use_chooser("folder_chooser_again", [&] { frame->RunCommand(orvane::player::Command::open_dir); }, [&](GtkFileChooser* chooser) {
         EXPECT_EQ(current_folder(chooser), music.string());
         return GTK_RESPONSE_CANCEL;
     });
@@ -347,7 +348,7 @@ TEST_F(StockLabels, FolderChooserSpeaksSpanishAndOpensAtTheFolderLastChosen) {
 
 TEST_F(StockLabels, UpdatePromptHasSiAndNo) {
     answer_yes_no_box("update_prompt",
-                      [&] { frame->PromptUpdate("2.3", "https://127.0.0.1:9/sw/setup_2.3.exe"); });
+                      [&] { frame->updates().PromptUpdate("2.3", "https://127.0.0.1:9/sw/setup_2.3.exe"); });
 }
 
 }  // namespace

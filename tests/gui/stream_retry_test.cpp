@@ -31,7 +31,7 @@ protected:
         live.length = std::chrono::milliseconds::zero();
         live.meta = {"Tema Uno", "Radio Prueba", ""};
         engine->script(RADIO, live);
-        frame->PlayManualURL(RADIO);
+        frame->playback().play_address(RADIO);
         ASSERT_TRUE(run_until([&] { return title() == TITLE; })) << title();
     }
 
@@ -74,7 +74,7 @@ TEST_F(StreamRetry, DroppedStationIsOpenedAgainKeepingItsTitle) {
                   "Nuevo intento 1 de 5 de abrir radio dentro de 1 s: se cortó la emisión"});
     ASSERT_TRUE(run_until([&] { return opened(RADIO) == 2; }, 5s));
     EXPECT_EQ(title(), TITLE);
-    EXPECT_EQ(frame->get_current_index(), 0);
+    EXPECT_EQ(frame->playback().current_index(), 0);
 
     // This try failed: the engine's words go on the next try's line. The
     // server is back for the next.
@@ -98,14 +98,14 @@ TEST_F(StreamRetry, DroppedStationIsOpenedAgainKeepingItsTitle) {
 
 // A stop, a pause or another entry while a try waits: no try is made.
 TEST_F(StreamRetry, StopPauseOrAnotherEntryCancelsTheTries) {
-    frame->add_to_playlist("/m/tone1.wav");
+    frame->playback().add_to_playlist("/m/tone1.wav");
     const struct {
         const char* name;
         std::function<void()> act;
     } cases[] = {
-        {"stop", [&] { frame->OnStop(); }},
-        {"pause", [&] { frame->OnPause(); }},
-        {"another entry", [&] { frame->play_index(0); }},
+        {"stop", [&] { frame->playback().stop(); }},
+        {"pause", [&] { frame->playback().pause(); }},
+        {"another entry", [&] { frame->playback().play_index(0); }},
     };
     for (const auto& c : cases) {
         play_radio();

@@ -29,7 +29,7 @@ const std::vector<std::string> TONES = {"/m/tone1.wav", "/m/tone2.wav", "/m/tone
 class Transport : public ScriptedFrameFixture {
 protected:
     void add_tones() {
-        for (const auto& location : TONES) frame->add_to_playlist(location);
+        for (const auto& location : TONES) frame->playback().add_to_playlist(location);
     }
 
     // The media now playing ends; returns once the window has acted on it.
@@ -52,15 +52,15 @@ TEST_F(Transport, ListPlaysThroughAndStopsOnceOnTheLastWithoutRepeat) {
     add_tones();
     // No media set yet: Play starts the first entry.
     click(button("Reproducir"));
-    ASSERT_EQ(frame->get_current_index(), 0);
+    ASSERT_EQ(frame->playback().current_index(), 0);
     EXPECT_EQ(title(), "Orvane Media Player - tone1.wav");
     EXPECT_EQ(engine->location(), TONES[0]);
 
     finish();
-    EXPECT_EQ(frame->get_current_index(), 1);
+    EXPECT_EQ(frame->playback().current_index(), 1);
     EXPECT_EQ(engine->location(), TONES[1]);
     finish();
-    EXPECT_EQ(frame->get_current_index(), 2);
+    EXPECT_EQ(frame->playback().current_index(), 2);
     EXPECT_EQ(title(), "Orvane Media Player - tone3.wav");
     engine->clear_calls();
     finish();
@@ -70,7 +70,7 @@ TEST_F(Transport, ListPlaysThroughAndStopsOnceOnTheLastWithoutRepeat) {
     // The end is acted on once: the stop's own word and later ticks start
     // nothing.
     run_for(1200ms);
-    EXPECT_EQ(frame->get_current_index(), 2);
+    EXPECT_EQ(frame->playback().current_index(), 2);
     EXPECT_EQ(engine->calls(), std::vector<std::string>{"stop"});
     EXPECT_FALSE(frame->is_timer_running());
 }
@@ -79,20 +79,20 @@ TEST_F(Transport, RepeatWrapsToTheFirstEntryAndLabelsTheNextPress) {
     add_tones();
     wxButton* repeat = button("Activar Repetición");
     click(repeat);
-    EXPECT_TRUE(frame->get_is_repeat());
+    EXPECT_TRUE(frame->playback().repeat());
     EXPECT_EQ(repeat->GetLabel().utf8_string(), "Desactivar Repetición");
 
-    frame->play_index(1);
-    std::vector<long> started{frame->get_current_index()};
+    frame->playback().play_index(1);
+    std::vector<long> started{frame->playback().current_index()};
     for (int i = 0; i < 3; ++i) {
         finish();
-        started.push_back(frame->get_current_index());
+        started.push_back(frame->playback().current_index());
     }
     EXPECT_EQ(started, (std::vector<long>{1, 2, 0, 1}));
     EXPECT_EQ(engine->count("stop"), 0);
 
     click(repeat);
-    EXPECT_FALSE(frame->get_is_repeat());
+    EXPECT_FALSE(frame->playback().repeat());
     EXPECT_EQ(repeat->GetLabel().utf8_string(), "Activar Repetición");
 }
 
@@ -105,17 +105,17 @@ TEST_F(Transport, EntriesThatEndAtOnceAdvanceOnTheEnginesWordNotOnTicks) {
         ScriptedEngine::Media broken;
         broken.ends_at_once = true;
         engine->script(location, broken);
-        frame->add_to_playlist(location);
+        frame->playback().add_to_playlist(location);
     }
     int ticks = 0;
     frame->Bind(wxEVT_TIMER, [&](wxTimerEvent& e) {
         ++ticks;
         e.Skip();
     });
-    frame->play_index(0);
+    frame->playback().play_index(0);
     ASSERT_TRUE(run_until([&] { return engine->state() == State::stopped; }))
-        << "stuck at " << frame->get_current_index();
-    EXPECT_EQ(frame->get_current_index(), files - 1);
+        << "stuck at " << frame->playback().current_index();
+    EXPECT_EQ(frame->playback().current_index(), files - 1);
     EXPECT_EQ(engine->count("play"), files);
     EXPECT_EQ(engine->count("stop"), 1);
     EXPECT_LT(ticks, files / 2) << "advanced by the ticks";
@@ -125,8 +125,8 @@ TEST_F(Transport, MetadataBecomesTheTitleAndFollowsItsChanges) {
     ScriptedEngine::Media tagged;
     tagged.meta = {"", "Prueba de Tono", "Orquesta Local"};
     engine->script("/m/tagged.mp3", tagged);
-    frame->add_to_playlist("/m/tagged.mp3");
-    frame->play_index(0);
+    frame->playback().add_to_playlist("/m/tagged.mp3");
+    frame->playback().play_index(0);
     // The file name first, the tags once a tick has read them.
     EXPECT_EQ(title(), "Orvane Media Player - tagged.mp3");
     EXPECT_TRUE(run_until([&] { return title() == "Orvane Media Player - Orquesta Local - Prueba de Tono"; }))
@@ -141,27 +141,27 @@ TEST_F(Transport, MetadataBecomesTheTitleAndFollowsItsChanges) {
     settle();
     run_for(1100ms);
     EXPECT_EQ(title(), "Orvane Media Player - [Radio Prueba] Tema Dos");
-    EXPECT_EQ(frame->get_current_meta_title(), "[Radio Prueba] Tema Dos");
+    EXPECT_EQ(frame->playback().meta_title(), "[Radio Prueba] Tema Dos");
 
     // A new entry starts from its file name again.
-    frame->PlayManualURL("http://127.0.0.1:9/radio");
+    frame->playback().play_address("http://127.0.0.1:9/radio");
     EXPECT_EQ(title(), "Orvane Media Player - radio");
-    EXPECT_EQ(frame->get_current_meta_title(), "");
+    EXPECT_EQ(frame->playback().meta_title(), "");
 }
 
 TEST_F(Transport, PlayResumesOrRestartsTheMediaTheEngineHolds) {
     // Nothing set and nothing listed: Play does nothing.
     click(button("Reproducir"));
-    EXPECT_EQ(frame->get_current_index(), -1);
+    EXPECT_EQ(frame->playback().current_index(), -1);
     EXPECT_FALSE(engine->has_media());
     EXPECT_EQ(engine->count("play"), 0);
     EXPECT_EQ(title(), "Orvane Media Player");
 
-    frame->add_to_playlist("/m/long.mp3");
+    frame->playback().add_to_playlist("/m/long.mp3");
     engine->clear_calls();
     EXPECT_FALSE(key(' ', true));  // not playing: Play, which starts entry 0
     EXPECT_EQ(engine->calls(), (std::vector<std::string>{"set_location /m/long.mp3", "play"}));
-    EXPECT_EQ(frame->get_current_index(), 0);
+    EXPECT_EQ(frame->playback().current_index(), 0);
 
     EXPECT_FALSE(key(' ', true));  // playing: Pause
     EXPECT_EQ(engine->state(), State::paused);
@@ -189,8 +189,8 @@ TEST_F(Transport, PositionSliderFollowsPlaybackWithoutSeekingAndSeeksWhenMoved) 
     ScriptedEngine::Media ten_seconds;
     ten_seconds.length = 10000ms;
     engine->script("/m/long.mp3", ten_seconds);
-    frame->add_to_playlist("/m/long.mp3");
-    frame->play_index(0);
+    frame->playback().add_to_playlist("/m/long.mp3");
+    frame->playback().play_index(0);
     engine->advance_to(2499ms);
     // Truncated toward zero.
     ASSERT_TRUE(run_until([&] { return timeslider->GetValue() == 249; })) << timeslider->GetValue();
@@ -213,7 +213,7 @@ TEST_F(Transport, PositionSliderFollowsPlaybackWithoutSeekingAndSeeksWhenMoved) 
     EXPECT_EQ(engine->count("set_time 0"), 1);
 
     // Paused, the slider stays where playback left it.
-    frame->OnPause();
+    frame->playback().pause();
     settle();
     engine->advance_to(9000ms);
     run_for(1100ms);
@@ -223,23 +223,23 @@ TEST_F(Transport, PositionSliderFollowsPlaybackWithoutSeekingAndSeeksWhenMoved) 
 TEST_F(Transport, RefreshTimerRunsOnlyWhilePlaybackHasSomethingToFollow) {
     // Nothing loaded: no ticks at all.
     EXPECT_FALSE(frame->is_timer_running());
-    frame->add_to_playlist("/m/long.mp3");
-    frame->play_index(0);
+    frame->playback().add_to_playlist("/m/long.mp3");
+    frame->playback().play_index(0);
     settle();
     ASSERT_TRUE(frame->is_timer_running());
 
-    frame->OnPause();
+    frame->playback().pause();
     EXPECT_TRUE(run_until([&] { return !frame->is_timer_running(); }));
     // Resumed by the engine's own toggle: its word that it plays again
     // brings the ticks back, and the slider follows again.
     wxSlider* timeslider = slider(1000);
     const int paused_at = timeslider->GetValue();
-    frame->OnPause();
+    frame->playback().pause();
     ASSERT_TRUE(run_until([&] { return frame->is_timer_running(); }));
     engine->advance_to(30000ms);
     EXPECT_TRUE(run_until([&] { return timeslider->GetValue() > paused_at; }));
 
-    frame->OnStop();
+    frame->playback().stop();
     EXPECT_TRUE(run_until([&] { return !frame->is_timer_running(); }));
 }
 
@@ -250,7 +250,7 @@ TEST_F(Transport, ShortcutsThatDoNothingStillGoNoFurther) {
     }
     EXPECT_FALSE(key('N'));
     EXPECT_FALSE(key('P', false, true));
-    EXPECT_EQ(frame->get_current_index(), -1);
+    EXPECT_EQ(frame->playback().current_index(), -1);
     EXPECT_FALSE(engine->has_media());
     // Everything else reaches the focused control and the menus.
     for (int code : {int('A'), int(WXK_SPACE), int(WXK_RETURN), int(WXK_RIGHT), int(WXK_TAB)}) {
@@ -262,7 +262,7 @@ TEST_F(Transport, ShortcutsThatDoNothingStillGoNoFurther) {
     ScriptedEngine::Media live;
     live.length = 0ms;
     engine->script("http://127.0.0.1:9/radio", live);
-    frame->PlayManualURL("http://127.0.0.1:9/radio");
+    frame->playback().play_address("http://127.0.0.1:9/radio");
     engine->advance_to(8000ms);
     EXPECT_FALSE(key(WXK_RIGHT, true));
     EXPECT_FALSE(key(WXK_LEFT, true));
@@ -301,9 +301,9 @@ TEST_F(Transport, VolumeKeysStopAtTheBoundsAndApplyTheSlider) {
 TEST_F(Transport, NavigationButtonsRowActivationAndShuffle) {
     add_tones();
     click(button("Siguiente"));
-    EXPECT_EQ(frame->get_current_index(), 0);
+    EXPECT_EQ(frame->playback().current_index(), 0);
     click(button("Anterior"));  // wraps from the first to the last
-    EXPECT_EQ(frame->get_current_index(), 2);
+    EXPECT_EQ(frame->playback().current_index(), 2);
     EXPECT_EQ(engine->location(), TONES[2]);
 
     TalvikPlaylist* list = frame->get_playlist();
@@ -311,7 +311,7 @@ TEST_F(Transport, NavigationButtonsRowActivationAndShuffle) {
     activated.SetEventObject(list);
     activated.m_itemIndex = 1;
     list->ProcessWindowEvent(activated);
-    EXPECT_EQ(frame->get_current_index(), 1);
+    EXPECT_EQ(frame->playback().current_index(), 1);
     EXPECT_EQ(list->selected_row(), 1);
 
     auto* shuffle = button<wxToggleButton>("Aleatorio");
@@ -320,19 +320,19 @@ TEST_F(Transport, NavigationButtonsRowActivationAndShuffle) {
     toggled.SetEventObject(shuffle);
     toggled.SetInt(1);
     shuffle->ProcessWindowEvent(toggled);
-    ASSERT_TRUE(frame->get_is_shuffle());
+    ASSERT_TRUE(frame->playback().shuffle());
     // Uniform draws over the whole list, the current entry included; an
     // end under shuffle always starts another entry.
     std::set<long> next_drawn, prev_drawn, end_drawn;
     for (int i = 0; i < 40; ++i) {
         key('N');
-        next_drawn.insert(frame->get_current_index());
+        next_drawn.insert(frame->playback().current_index());
         key('P');
-        prev_drawn.insert(frame->get_current_index());
+        prev_drawn.insert(frame->playback().current_index());
     }
     for (int i = 0; i < 30; ++i) {
         finish();
-        end_drawn.insert(frame->get_current_index());
+        end_drawn.insert(frame->playback().current_index());
     }
     EXPECT_EQ(next_drawn, (std::set<long>{0, 1, 2}));
     EXPECT_EQ(prev_drawn, (std::set<long>{0, 1, 2}));
@@ -342,17 +342,17 @@ TEST_F(Transport, NavigationButtonsRowActivationAndShuffle) {
     shuffle->SetValue(false);
     toggled.SetInt(0);
     shuffle->ProcessWindowEvent(toggled);
-    EXPECT_FALSE(frame->get_is_shuffle());
+    EXPECT_FALSE(frame->playback().shuffle());
 }
 
 // A word about a media replaced since is old news: that the previous entry
 // started playing does not bring the ticks back once the new one stopped.
 TEST_F(Transport, LateWordAboutAReplacedMediaIsIgnored) {
     add_tones();
-    frame->play_index(0);
+    frame->playback().play_index(0);
     const auto first = engine->media_serial();
-    frame->play_index(1);
-    frame->OnStop();
+    frame->playback().play_index(1);
+    frame->playback().stop();
     ASSERT_TRUE(run_until([&] { return !frame->is_timer_running(); }));
 
     engine->send(ScriptedEngine::Kind::playing, first);

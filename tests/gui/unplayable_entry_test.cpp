@@ -50,11 +50,11 @@ TEST_F(UnplayableEntry, StreamThatNeverPlayedIsMarkedAndPassedOver) {
     ScriptedEngine::Media silent;
     silent.failure = "";
     engine->script("/m/roto.mp3", silent);
-    frame->add_to_playlist(RADIO);
-    frame->add_to_playlist("/m/roto.mp3");
-    frame->add_to_playlist("/m/tone1.wav");
-    frame->play_index(0);
-    ASSERT_TRUE(run_until([&] { return frame->get_current_index() == 2; }));
+    frame->playback().add_to_playlist(RADIO);
+    frame->playback().add_to_playlist("/m/roto.mp3");
+    frame->playback().add_to_playlist("/m/tone1.wav");
+    frame->playback().play_index(0);
+    ASSERT_TRUE(run_until([&] { return frame->playback().current_index() == 2; }));
     settle();
     TalvikPlaylist* list = frame->get_playlist();
     EXPECT_TRUE(list->is_unplayable(0));
@@ -68,7 +68,7 @@ TEST_F(UnplayableEntry, StreamThatNeverPlayedIsMarkedAndPassedOver) {
     EXPECT_EQ(opened(RADIO), 1);
 
     engine->script(RADIO, ScriptedEngine::Media{});
-    frame->play_index(0);
+    frame->playback().play_index(0);
     settle();
     EXPECT_FALSE(list->is_unplayable(0));
     EXPECT_EQ(list->GetItemText(0, 0).utf8_string(), "radio");
@@ -84,13 +84,13 @@ TEST_F(UnplayableEntry, FailedRowIsDrawnGreyWithItsMark) {
     broken.failure = "cannot open file";
     engine->script("/m/roto.mp3", broken);
     engine->script(long_name, broken);
-    frame->add_to_playlist("/m/roto.mp3");
-    frame->add_to_playlist(long_name);
-    frame->add_to_playlist("/m/tone1.wav");
-    frame->play_index(0);
+    frame->playback().add_to_playlist("/m/roto.mp3");
+    frame->playback().add_to_playlist(long_name);
+    frame->playback().add_to_playlist("/m/tone1.wav");
+    frame->playback().play_index(0);
     // The row that plays is the selected one, drawn in the selection's
     // colours; the failed ones are not.
-    ASSERT_TRUE(run_until([&] { return frame->get_current_index() == 2; }));
+    ASSERT_TRUE(run_until([&] { return frame->playback().current_index() == 2; }));
     settle();
 
     TalvikPlaylist* list = frame->get_playlist();

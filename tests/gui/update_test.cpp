@@ -221,7 +221,7 @@ protected:
         std::vector<Shown> log;
         wxTEST_DIALOG(
             {
-                frame->OnUpdateManual();
+                frame->updates().start_check(false);
                 run_watching([&] { return log.size() >= 2; });
                 run_for(200ms);
             },
@@ -274,7 +274,7 @@ TEST_F(UpdateCheck, ManualCheckAnswers) {
         std::vector<Shown> log;
         wxTEST_DIALOG(
             {
-                frame->OnUpdateManual();
+                frame->updates().start_check(false);
                 run_until([&] { return log.size() >= c.captions.size(); }, 5s);
                 run_for(300ms);
             },
@@ -298,7 +298,7 @@ TEST_F(UpdateCheck, StartUpCheckIsSilentButOffersANewerVersion) {
     std::vector<Shown> log;
     wxTEST_DIALOG(
         {
-            std::thread([f = frame.get()] { f->CheckForUpdates(true); }).join();
+            std::thread([f = frame.get()] { f->updates().check_now(true); }).join();
             run_for(300ms);
         },
         box(log, wxID_OK).Optional());
@@ -308,7 +308,7 @@ TEST_F(UpdateCheck, StartUpCheckIsSilentButOffersANewerVersion) {
     offer(named("/sw/setup_2.3.exe"));
     wxTEST_DIALOG(
         {
-            std::thread([f = frame.get()] { f->CheckForUpdates(true); }).join();
+            std::thread([f = frame.get()] { f->updates().check_now(true); }).join();
             run_until([&] { return !log.empty(); }, 5s);
         },
         box(log, wxID_NO));
@@ -330,7 +330,7 @@ TEST_F(UpdateCheck, ABuildWithoutAKeyOffersNoDownload) {
     std::vector<Shown> log;
     wxTEST_DIALOG(
         {
-            std::thread([f = frame.get()] { f->CheckForUpdates(true); }).join();
+            std::thread([f = frame.get()] { f->updates().check_now(true); }).join();
             run_for(300ms);
         },
         box(log, wxID_YES).Optional());
@@ -338,7 +338,7 @@ TEST_F(UpdateCheck, ABuildWithoutAKeyOffersNoDownload) {
 
     wxTEST_DIALOG(
         {
-            frame->OnUpdateManual();
+            frame->updates().start_check(false);
             run_until([&] { return !log.empty(); }, 5s);
             run_for(300ms);
         },
@@ -367,7 +367,7 @@ TEST_F(UpdateCheck, ASlowDescriptorHoldsNothingAndEndsAtItsDeadline) {
     wxTEST_DIALOG(
         {
             const auto start = std::chrono::steady_clock::now();
-            frame->OnUpdateManual();
+            frame->updates().start_check(false);
             std::atomic<bool> sent = false;
             std::thread launch([&, f = frame.get()] {
                 f->CallAfter([f, path = (temp / "a.mp3").string()] { f->HandleExternalFiles({path}); });
@@ -403,7 +403,7 @@ TEST_F(UpdateCheck, VerifiedInstallerIsStartedAndTheWindowCloses) {
         std::vector<Shown> log;
         wxTEST_DIALOG(
             {
-                frame->OnUpdateManual();
+                frame->updates().start_check(false);
                 run_watching([&] { return !frame; });
             },
             box(log, wxID_YES), box(log, wxID_OK).Optional());
@@ -557,7 +557,7 @@ TEST_F(UpdateCheck, CancellingTheDownloadEndsItAndLeavesNothing) {
     std::vector<Shown> log;
     wxTEST_DIALOG(
         {
-            frame->OnUpdateManual();
+            frame->updates().start_check(false);
             ASSERT_TRUE(run_until([&] {
                 wxProgressDialog* p = shown_progress_dialog();
                 return p && p->GetValue() > 0;

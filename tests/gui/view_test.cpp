@@ -147,8 +147,8 @@ protected:
 // full-screen state, the video alone on the whole screen, the keys of the
 // window still acting, and the window given back where and as big as it was.
 TEST_F(FullScreen, F11EntersEscLeavesAndTheWindowComesBackAsItWas) {
-    frame->add_to_playlist(media("video.mp4"));
-    frame->play_index(0);
+    frame->playback().add_to_playlist(media("video.mp4"));
+    frame->playback().play_index(0);
     ASSERT_TRUE(run_until([&] { return frame->get_player().shows_video(); }));
     frame->SetSize(wxRect(120, 80, 1000, 700));
     const wxRect before = settled_rect();
@@ -175,8 +175,8 @@ TEST_F(FullScreen, F11EntersEscLeavesAndTheWindowComesBackAsItWas) {
 // A double-click on the video, over the engine's own picture, goes in and
 // out; over that picture, too, the pointer hides while it rests.
 TEST_F(FullScreen, DoubleClickOnTheVideoAndThePointerOverThePicture) {
-    frame->add_to_playlist(media("video.mp4"));
-    frame->play_index(0);
+    frame->playback().add_to_playlist(media("video.mp4"));
+    frame->playback().play_index(0);
     ASSERT_TRUE(run_until([&] { return frame->get_player().shows_video(); }));
     run_for(300ms);
     wxUIActionSimulator sim;
@@ -205,7 +205,7 @@ TEST_F(FullScreen, PointerHidesWhileItRests) {
     EXPECT_FALSE(cursor_invisible()) << "hidden while it moves";
     EXPECT_TRUE(run_until([] { return cursor_invisible(); }, 5s)) << "the pointer stayed after 2 s";
     ASSERT_TRUE(sim.MouseMove(centre_on_screen(frame->get_video_panel()) + wxPoint(40, 40)));
-    EXPECT_TRUE(run_until([] { return !cursor_invisible(); }, 3s)) << "the pointer did not come back " << frame->pointer_is_hidden();
+    EXPECT_TRUE(run_until([] { return !cursor_invisible(); }, 3s)) << "the pointer did not come back " << frame->full_screen().pointer_hidden();
 
     EXPECT_TRUE(run_until([] { return cursor_invisible(); }, 5s));
     frame->RunCommand(orvane::player::Command::full_screen);
@@ -281,7 +281,7 @@ class MediaKeys : public ScriptedFrameFixture {};
 // The keyboard's media keys, typed through the X server as a keyboard
 // sends them, act as Ctrl+Space, Ctrl+S, N and P.
 TEST_F(MediaKeys, ActAsTheTransportShortcuts) {
-    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) frame->add_to_playlist(std::string("/m/") + name);
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) frame->playback().add_to_playlist(std::string("/m/") + name);
     frame->Raise();
     ASSERT_TRUE(run_until([&] { return frame->IsActive() && wxWindow::FindFocus(); }));
     const auto press = [&](const char* keysym) {
@@ -294,9 +294,9 @@ TEST_F(MediaKeys, ActAsTheTransportShortcuts) {
     EXPECT_EQ(engine->location(), "/m/a.mp3");
     EXPECT_TRUE(engine->is_playing());
     press("XF86AudioNext");
-    EXPECT_EQ(frame->get_current_index(), 1);
+    EXPECT_EQ(frame->playback().current_index(), 1);
     press("XF86AudioPrev");
-    EXPECT_EQ(frame->get_current_index(), 0);
+    EXPECT_EQ(frame->playback().current_index(), 0);
     press("XF86AudioPlay");
     EXPECT_EQ(engine->state(), ScriptedEngine::State::paused);
     engine->clear_calls();
@@ -358,7 +358,7 @@ TEST_F(Drop, FilesFoldersListsAndAddressesJoinInTheirOrder) {
     write_file(dir.path() / "carpeta con espacio" / "a.wav", "");
     write_file(dir.path() / "carpeta con espacio" / "notas.txt", "");
     write_file(dir.path() / "lista.m3u", "#EXTM3U\nhttp://127.0.0.1:9/radio\n");
-    frame->add_to_playlist("/m/ya.mp3");
+    frame->playback().add_to_playlist("/m/ya.mp3");
     const std::string folder = (dir.path() / "carpeta con espacio").string();
     const std::string uris = "file://" + media("tone1.wav") + "\r\nfile://" + dir.str() +
                              "/carpeta%20con%20espacio\r\nfile://" + dir.str() +
@@ -368,7 +368,7 @@ TEST_F(Drop, FilesFoldersListsAndAddressesJoinInTheirOrder) {
               (std::vector<std::string>{"/m/ya.mp3", media("tone1.wav"), folder + "/a.wav",
                                         folder + "/b.mp3", "http://127.0.0.1:9/radio",
                                         "https://127.0.0.1:9/directo"}));
-    EXPECT_EQ(frame->get_current_index(), 1);
+    EXPECT_EQ(frame->playback().current_index(), 1);
     EXPECT_EQ(engine->location(), media("tone1.wav"));
 }
 

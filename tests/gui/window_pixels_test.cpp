@@ -303,7 +303,7 @@ TEST_F(DefaultWindow, RepeatLabelIsDrawnWholeAfterEachPress) {
     ASSERT_TRUE(label_drawn_whole(repeat, wxString::FromUTF8("Activar Repetición")));
     for (const bool on : {true, false, true}) {
         press(repeat);
-        ASSERT_TRUE(run_until([&] { return frame->get_is_repeat() == on; }, 3s)) << "press not taken";
+        ASSERT_TRUE(run_until([&] { return frame->playback().repeat() == on; }, 3s)) << "press not taken";
         const char* text = on ? "Desactivar Repetición" : "Activar Repetición";
         EXPECT_EQ(repeat->GetLabel().utf8_string(), text);
         EXPECT_TRUE(label_drawn_whole(repeat, wxString::FromUTF8(text)));
@@ -592,11 +592,11 @@ TEST_F(DefaultWindow, StationDialogsAreDrawnInTheDarkPalette) {
         dialog->Hide();
     };
     {
-        RadioDialog dialog(frame.get(), *frame);
+        RadioDialog dialog(frame.get(), frame->playback());
         check(&dialog, dialog.get_list(), {dialog.get_list()});
     }
     {
-        PublicRadioDialog dialog(frame.get(), *frame, {{"Radio Dos", "http://127.0.0.1:9/dos"}});
+        PublicRadioDialog dialog(frame.get(), frame->playback(), {{"Radio Dos", "http://127.0.0.1:9/dos"}});
         wxWindow* label = nullptr;
         for (wxWindow* child : dialog.GetChildren()) {
             if (dynamic_cast<wxStaticText*>(child)) label = child;
@@ -665,11 +665,11 @@ TEST_F(DefaultWindow, EveryWindowHandsTheProgramIconToTheWindowManager) {
     };
     check(frame.get());
     {
-        RadioDialog dialog(frame.get(), *frame);
+        RadioDialog dialog(frame.get(), frame->playback());
         check(&dialog);
     }
     {
-        PublicRadioDialog dialog(frame.get(), *frame, {{"Radio Dos", "http://127.0.0.1:9/dos"}});
+        PublicRadioDialog dialog(frame.get(), frame->playback(), {{"Radio Dos", "http://127.0.0.1:9/dos"}});
         check(&dialog);
     }
 }

@@ -17,7 +17,7 @@ namespace {
 // A plain box, posted like everything else the check shows.
 void post_box(const UpdatePoster& post, std::string text,
               std::string caption) {
-    post([text = std::move(text), caption = std::move(caption)](player::gui::UpdateSteps&) {
+    post([text = std::move(text), caption = std::move(caption)](UpdateSteps&) {
         orvane::gui::message_box(utf8(text), utf8(caption));
     });
 }
@@ -28,7 +28,7 @@ void report_update_check(const UpdateCheckResult& result, bool silent,
                          const UpdatePoster& post) {
     switch (result.outcome) {
         case UpdateOutcome::newer:
-            post([version = result.version, address = result.address](player::gui::UpdateSteps& steps) {
+            post([version = result.version, address = result.address](UpdateSteps& steps) {
                 steps.PromptUpdate(version, address);
             });
             return;
@@ -67,21 +67,21 @@ InstallerDownloadEvents download_events(const UpdatePoster& post,
                                         std::stop_source cancel) {
     InstallerDownloadEvents events;
     events.started = [post, cancel = std::move(cancel)] {
-        post([cancel](player::gui::UpdateSteps& steps) { steps.ShowProgressDialog(cancel); });
+        post([cancel](UpdateSteps& steps) { steps.ShowProgressDialog(cancel); });
     };
     events.progress = [post](int percent) {
-        post([percent](player::gui::UpdateSteps& steps) { steps.UpdateProgress(percent); });
+        post([percent](UpdateSteps& steps) { steps.UpdateProgress(percent); });
     };
     events.finished = [post](std::shared_ptr<PendingInstaller> pending) {
-        post([pending = std::move(pending)](player::gui::UpdateSteps& steps) {
+        post([pending = std::move(pending)](UpdateSteps& steps) {
             steps.FinalizeInstallation(pending->file->path(), pending);
         });
     };
     events.cancelled = [post] {
-        post([](player::gui::UpdateSteps& steps) { steps.OnDownloadCancelled(); });
+        post([](UpdateSteps& steps) { steps.OnDownloadCancelled(); });
     };
     events.failed = [post](std::string error) {
-        post([error = std::move(error)](player::gui::UpdateSteps& steps) { steps.OnDownloadFailed(error); });
+        post([error = std::move(error)](UpdateSteps& steps) { steps.OnDownloadFailed(error); });
     };
     return events;
 }

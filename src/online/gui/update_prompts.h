@@ -8,16 +8,13 @@
 
 #include "online/service/installer_download_job.h"
 #include "online/service/update_check_job.h"
-#include "player/gui/player_ports.h"
+#include "online/gui/update_steps.h"
 
 class wxProgressDialog;
 class wxWindow;
 
 namespace orvane::online::gui {
 
-// Where the check's and the download's results are posted: the window's
-// update steps.
-using UpdatePoster = player::gui::PortPoster<player::gui::UpdateSteps>;
 
 // Posts what a check's result calls for: the offer (PromptUpdate) for a
 // newer version; when not `silent`, also the box for every other outcome

@@ -1,6 +1,8 @@
-// What the other subsystems' windows may ask of the player. The main
-// window implements each port and hands it to the dialog or box that needs
-// it, so those windows know the one thing they use and never the window.
+// The steps of an update as the check's and the download's results reach
+// the GUI thread: the offer of a newer version (`address` the installer's),
+// then a download's dialog, its progress and its end. The update flow
+// (update_flow.h) takes them; the prompts post to it through an
+// UpdatePoster and know nothing else of the window.
 #pragma once
 
 #include <functional>
@@ -14,21 +16,8 @@ namespace orvane::online {
 struct PendingInstaller;
 }
 
-namespace orvane::player::gui {
+namespace orvane::online::gui {
 
-// Plays a stream address: it becomes a new playlist row and starts at once
-// (a station chosen in a station dialog).
-class AddressPlayer {
-public:
-    virtual void PlayManualURL(const std::string& url) = 0;
-
-protected:
-    ~AddressPlayer() = default;
-};
-
-// The steps of an update that the online subsystem hands back to the
-// player's window: the offer of a newer version (`address` the installer's),
-// then a download's dialog, its progress and its end.
 class UpdateSteps {
 public:
     virtual void PromptUpdate(const std::string& version, const std::string& address) = 0;
@@ -45,10 +34,8 @@ protected:
     ~UpdateSteps() = default;
 };
 
-// Hands a call for `Port` to the GUI thread, from any thread; the call runs
-// there with the window behind the port, or is dropped once that window has
-// gone (the window makes it from its own WindowPoster).
-template <class Port>
-using PortPoster = std::function<void(std::function<void(Port&)>)>;
+// Hands a call for the update steps to the GUI thread, from any thread; the
+// call runs there, or is dropped once the window behind the steps has gone.
+using UpdatePoster = std::function<void(std::function<void(UpdateSteps&)>)>;
 
-}  // namespace orvane::player::gui
+}  // namespace orvane::online::gui

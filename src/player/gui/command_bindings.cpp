@@ -1,6 +1,6 @@
 // The command table bound to the main window: the handler of each command,
 // and the menu bar, the transport buttons and the keyboard made from the
-// table.
+// table; the desktop's media commands.
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
@@ -12,6 +12,7 @@
 
 #include "app/gui/wx_text.h"
 #include "player/command_table.h"
+#include "player/gui/media_choosers.h"
 #include "player/gui/media_player_frame.h"
 #include "player/transport_rules.h"
 
@@ -47,46 +48,55 @@ constexpr bool one_handler_each(const Handlers& handlers) {
 }  // namespace
 
 void MediaPlayerFrame::RunCommand(Command command) {
-    namespace rules = orvane::player;
     using Run = void (*)(MediaPlayerFrame&);
     struct Handler {
         Command command;
         Run run;
     };
+    // What is brought in is counted after its dialog has closed: entries
+    // may have arrived while it was open, and the first row this command
+    // adds is the one that plays.
     static constexpr Handler handlers[] = {
-        {Command::open_file, [](MediaPlayerFrame& f) { f.OnOpenFile(); }},
-        {Command::open_dir, [](MediaPlayerFrame& f) { f.OnOpenDir(); }},
-        {Command::open_url, [](MediaPlayerFrame& f) { f.OnOpenURL(); }},
-        {Command::radios, [](MediaPlayerFrame& f) { f.OnRadioDialog(); }},
-        {Command::public_radios, [](MediaPlayerFrame& f) { f.OnPublicRadioDialog(); }},
-        {Command::stop, [](MediaPlayerFrame& f) { f.OnStop(); }},
-        {Command::check_updates, [](MediaPlayerFrame& f) { f.OnUpdateManual(); }},
-        {Command::exit, [](MediaPlayerFrame& f) { f.OnExit(); }},
-        {Command::associate, [](MediaPlayerFrame& f) { f.OnAssociate(); }},
-        {Command::previous, [](MediaPlayerFrame& f) { f.OnPrev(); }},
-        {Command::play, [](MediaPlayerFrame& f) { f.OnPlay(); }},
-        {Command::pause, [](MediaPlayerFrame& f) { f.OnPause(); }},
-        {Command::next, [](MediaPlayerFrame& f) { f.OnNext(); }},
-        {Command::shuffle, [](MediaPlayerFrame& f) { f.OnShuffle(); }},
-        {Command::repeat, [](MediaPlayerFrame& f) { f.OnRepeat(); }},
-        {Command::play_or_pause, [](MediaPlayerFrame& f) { f.OnPlayPause(); }},
-        {Command::seek_forward, [](MediaPlayerFrame& f) { f.OnSeekForward(); }},
-        {Command::seek_back, [](MediaPlayerFrame& f) { f.OnSeekBack(); }},
-        // The slider is set first and then applied, as a program's move of
-        // a slider sends no event.
+        {Command::open_file,
+         [](MediaPlayerFrame& f) { f.playback().take_in_and_play(f.choosers_.files(&f)); }},
+        {Command::open_dir,
+         [](MediaPlayerFrame& f) {
+             if (const auto folder = f.choosers_.folder(&f)) f.playback().take_in_and_play({*folder});
+         }},
+        {Command::open_url,
+         [](MediaPlayerFrame& f) {
+             if (const auto address = f.choosers_.address(&f)) f.playback().play_address(*address);
+         }},
+        {Command::radios, [](MediaPlayerFrame& f) { f.stations().open_personal(); }},
+        {Command::public_radios, [](MediaPlayerFrame& f) { f.stations().open_public(); }},
+        {Command::stop, [](MediaPlayerFrame& f) { f.playback().stop(); }},
+        // The check's boxes come after the command returns, in the order
+        // they were posted.
+        {Command::check_updates, [](MediaPlayerFrame& f) { f.updates().start_check(false); }},
+        {Command::exit, [](MediaPlayerFrame& f) { f.Close(); }},
+        {Command::associate, [](MediaPlayerFrame&) { orvane::player::gui::show_association_notice(); }},
+        {Command::previous, [](MediaPlayerFrame& f) { f.playback().previous(); }},
+        {Command::play, [](MediaPlayerFrame& f) { f.playback().play(); }},
+        {Command::pause, [](MediaPlayerFrame& f) { f.playback().pause(); }},
+        {Command::next, [](MediaPlayerFrame& f) { f.playback().next(); }},
+        {Command::shuffle,
+         [](MediaPlayerFrame& f) { f.playback().set_shuffle(f.shuffle_btn->GetValue()); }},
+        {Command::repeat, [](MediaPlayerFrame& f) { f.playback().toggle_repeat(); }},
+        {Command::play_or_pause, [](MediaPlayerFrame& f) { f.playback().play_or_pause(); }},
+        {Command::seek_forward, [](MediaPlayerFrame& f) { f.playback().seek_forward(); }},
+        {Command::seek_back, [](MediaPlayerFrame& f) { f.playback().seek_back(); }},
+        // From the level the slider shows.
         {Command::volume_up,
          [](MediaPlayerFrame& f) {
-             f.vol_slider->SetValue(rules::volume_up(f.vol_slider->GetValue()));
-             f.OnSetVolume();
+             f.playback().set_volume(orvane::player::volume_up(f.vol_slider->GetValue()));
          }},
         {Command::volume_down,
          [](MediaPlayerFrame& f) {
-             f.vol_slider->SetValue(rules::volume_down(f.vol_slider->GetValue()));
-             f.OnSetVolume();
+             f.playback().set_volume(orvane::player::volume_down(f.vol_slider->GetValue()));
          }},
-        {Command::full_screen, [](MediaPlayerFrame& f) { f.OnFullScreen(); }},
-        {Command::leave_full_screen, [](MediaPlayerFrame& f) { f.OnLeaveFullScreen(); }},
-        {Command::mute, [](MediaPlayerFrame& f) { f.OnMute(); }},
+        {Command::full_screen, [](MediaPlayerFrame& f) { f.full_screen_->toggle(); }},
+        {Command::leave_full_screen, [](MediaPlayerFrame& f) { f.full_screen_->leave(); }},
+        {Command::mute, [](MediaPlayerFrame& f) { f.playback().toggle_mute(); }},
     };
     static_assert(one_handler_each(handlers), "every command needs one handler");
     for (const Handler& handler : handlers) {
@@ -95,6 +105,14 @@ void MediaPlayerFrame::RunCommand(Command command) {
             return;
         }
     }
+}
+
+void MediaPlayerFrame::OnMediaCommand(const orvane::player::MediaCommand& command) {
+    if (command.kind == orvane::player::MediaCommand::Kind::raise) {
+        if (IsIconized()) Iconize(false);
+        Raise();
+    }
+    playback().media_command(command);
 }
 
 void MediaPlayerFrame::CreateMenuBar() {
@@ -128,23 +146,18 @@ void MediaPlayerFrame::CreateMenuBar() {
 }
 
 wxButton* MediaPlayerFrame::CommandButton(wxWindow* parent, Command command, int width) {
-    auto* button = new wxButton(parent, wxID_ANY, ButtonLabel(command), wxDefaultPosition,
+    auto* button = new wxButton(parent, wxID_ANY, utf8(orvane::player::button_label(command)), wxDefaultPosition,
                                 parent->FromDIP(wxSize(width, 30)));
     Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { RunCommand(command); }, button->GetId());
     return button;
 }
 
 wxToggleButton* MediaPlayerFrame::CommandToggle(wxWindow* parent, Command command, int width) {
-    auto* button = new wxToggleButton(parent, wxID_ANY, ButtonLabel(command), wxDefaultPosition,
+    auto* button = new wxToggleButton(parent, wxID_ANY, utf8(orvane::player::button_label(command)), wxDefaultPosition,
                                       parent->FromDIP(wxSize(width, 30)));
     Bind(wxEVT_TOGGLEBUTTON, [this, command](wxCommandEvent&) { RunCommand(command); },
          button->GetId());
     return button;
-}
-
-wxString MediaPlayerFrame::ButtonLabel(Command command, bool on) {
-    const auto& info = orvane::player::command_info(command);
-    return utf8(on && !info.button_label_on.empty() ? info.button_label_on : info.button_label);
 }
 
 void MediaPlayerFrame::OnKeyDown(wxKeyEvent& event) {

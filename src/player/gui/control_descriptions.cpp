@@ -1,5 +1,5 @@
 // The names and tooltips of the window's controls, as a screen reader and
-// the pointer find them, and the position slider's spoken time.
+// the pointer find them.
 #include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
@@ -9,7 +9,6 @@
 #include "player/command_table.h"
 #include "player/gui/media_player_frame.h"
 #include "player/gui/talvik_playlist.h"
-#include "player/transport_rules.h"
 
 using orvane::player::Command;
 
@@ -29,17 +28,5 @@ void MediaPlayerFrame::DescribeControls() {
     orvane::gui::describe(vol_slider, "Volumen");
     orvane::gui::describe(playlist, "Lista de reproducción");
     orvane::gui::describe(video_panel, "Vídeo");
-    DescribePosition();
-}
-
-void MediaPlayerFrame::DescribePosition() {
-    // Said from what the slider shows, so the text and the knob agree.
-    const std::int64_t length = player->length().count();
-    const auto time = static_cast<std::int64_t>(
-        static_cast<double>(orvane::player::slider_fraction(timeslider->GetValue())) *
-        static_cast<double>(length));
-    std::string text = orvane::player::position_text(time, length);
-    if (text == position_said) return;
-    position_said = std::move(text);
-    orvane::gui::set_value_text(timeslider, position_said);
+    screen_->describe_position();
 }

@@ -1,8 +1,8 @@
-// Files, folders, M3U lists and web addresses dropped anywhere on the
-// window (video, control bar, playlist) join the playlist as "Abrir
-// Archivo..." takes files, and the first row they add plays.
+#include "player/gui/drop_target.h"
+
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/dataobj.h>
@@ -10,8 +10,6 @@
 #include <wx/panel.h>
 
 #include "player/dropped.h"
-#include "player/gui/media_player_frame.h"
-#include "player/gui/talvik_playlist.h"
 #include "app/gui/wx_text.h"
 
 namespace {
@@ -41,7 +39,8 @@ private:
 
 class WindowDropTarget : public wxDropTarget {
 public:
-    explicit WindowDropTarget(MediaPlayerFrame* frame) : frame_(frame) {
+    WindowDropTarget(wxWindow* root, std::function<void(std::vector<std::string>)> take)
+        : root_(root), take_(std::move(take)) {
         auto* all = new wxDataObjectComposite;
 #ifdef __WXMSW__
         files_ = new wxFileDataObject;
@@ -80,12 +79,13 @@ public:
         if (locations.empty()) return wxDragNone;
         // Taken in after the drop has been answered: a long folder scan
         // must not keep the source waiting for the end of its drag.
-        frame_->CallAfter([frame = frame_, locations] { frame->TakeDropped(locations); });
+        root_->CallAfter([take = take_, locations] { take(locations); });
         return result == wxDragMove ? wxDragCopy : result;
     }
 
 private:
-    MediaPlayerFrame* frame_;
+    wxWindow* root_;
+    std::function<void(std::vector<std::string>)> take_;
     wxDataObjectComposite* composite_ = nullptr;
 #ifdef __WXMSW__
     wxFileDataObject* files_ = nullptr;
@@ -97,15 +97,10 @@ private:
 
 }  // namespace
 
-void MediaPlayerFrame::BindDropTarget() {
-    // The root panel holds every control: a drop over any of them that
-    // takes no drop itself lands here.
-    root_panel->SetDropTarget(new WindowDropTarget(this));
+namespace orvane::player::gui {
+
+void bind_drop_target(wxWindow* root, std::function<void(std::vector<std::string>)> take) {
+    root->SetDropTarget(new WindowDropTarget(root, std::move(take)));
 }
 
-void MediaPlayerFrame::TakeDropped(const std::vector<std::string>& locations) {
-    const long start = playlist->count();
-    // One intake for the whole drop; a web address becomes one row.
-    take_in(locations, false);
-    play_index(start);
-}
+}  // namespace orvane::player::gui

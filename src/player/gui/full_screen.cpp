@@ -1,14 +1,13 @@
-// Full screen: the video alone on the whole screen, the pointer hidden
-// while it rests, and the window as it was on leaving.
+#include "player/gui/full_screen.h"
+
 #include <chrono>
 
 #include <wx/cursor.h>
 #include <wx/utils.h>
 #include <wx/panel.h>
+#include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "player/command_table.h"
-#include "player/gui/media_player_frame.h"
 
 #ifdef __WXGTK__
 #include <gdk/gdkx.h>
@@ -50,54 +49,56 @@ constexpr int POINTER_POLL_MS = 200;
 
 }  // namespace
 
-void MediaPlayerFrame::BindViewCommands() {
-    video_panel->Bind(wxEVT_LEFT_DCLICK,
-                      [this](wxMouseEvent&) { RunCommand(orvane::player::Command::full_screen); });
+namespace orvane::player::gui {
+
+FullScreen::FullScreen(wxFrame& frame, const FullScreenLayout& layout)
+    : frame_(frame), layout_(layout) {
+    layout_.video->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { toggle(); });
     // An identifier of its own: the refresh timer answers to the default one.
-    pointer_timer.SetOwner(this, wxWindow::NewControlId());
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { WatchPointer(); }, pointer_timer.GetId());
+    pointer_timer_.SetOwner(&frame_, wxWindow::NewControlId());
+    frame_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { watch_pointer(); }, pointer_timer_.GetId());
 }
 
-void MediaPlayerFrame::WatchPointer() {
+void FullScreen::watch_pointer() {
     const auto now = std::chrono::steady_clock::now();
     const wxPoint at = wxGetMousePosition();
-    if (at != pointer_at) {
-        pointer_at = at;
-        pointer_moved = now;
-        ShowPointer();
-    } else if (!pointer_hidden && now - pointer_moved >= POINTER_REST) {
-        set_pointer_hidden(video_panel, true);
-        pointer_hidden = true;
+    if (at != pointer_at_) {
+        pointer_at_ = at;
+        pointer_moved_ = now;
+        show_pointer();
+    } else if (!pointer_hidden_ && now - pointer_moved_ >= POINTER_REST) {
+        set_pointer_hidden(layout_.video, true);
+        pointer_hidden_ = true;
     }
 }
 
-void MediaPlayerFrame::ShowPointer() {
-    if (!pointer_hidden) return;
-    set_pointer_hidden(video_panel, false);
-    pointer_hidden = false;
+void FullScreen::show_pointer() {
+    if (!pointer_hidden_) return;
+    set_pointer_hidden(layout_.video, false);
+    pointer_hidden_ = false;
 }
 
-void MediaPlayerFrame::OnFullScreen() { SetFullScreen(!IsFullScreen()); }
+void FullScreen::toggle() { set(!frame_.IsFullScreen()); }
 
-void MediaPlayerFrame::OnLeaveFullScreen() { SetFullScreen(false); }
-
-void MediaPlayerFrame::SetFullScreen(bool on) {
-    if (on == IsFullScreen()) return;
-    left_sizer->Show(ctrl_panel, !on);
-    main_sizer->Show(side_column, !on);
+void FullScreen::set(bool on) {
+    if (on == frame_.IsFullScreen()) return;
+    layout_.video_column->Show(layout_.controls, !on);
+    layout_.root_sizer->Show(layout_.side_column, !on);
     // The toolkit keeps the window's size, place and maximised state for
     // the way back, and hides the menu bar meanwhile.
-    ShowFullScreen(on, wxFULLSCREEN_ALL);
-    root_panel->Layout();
+    frame_.ShowFullScreen(on, wxFULLSCREEN_ALL);
+    layout_.root->Layout();
     if (on) {
         // The focused control may have been hidden with its column; the
         // keys must still reach the window.
-        video_panel->SetFocus();
-        pointer_at = wxGetMousePosition();
-        pointer_moved = std::chrono::steady_clock::now();
-        pointer_timer.Start(POINTER_POLL_MS);
+        layout_.video->SetFocus();
+        pointer_at_ = wxGetMousePosition();
+        pointer_moved_ = std::chrono::steady_clock::now();
+        pointer_timer_.Start(POINTER_POLL_MS);
     } else {
-        pointer_timer.Stop();
-        ShowPointer();
+        pointer_timer_.Stop();
+        show_pointer();
     }
 }
+
+}  // namespace orvane::player::gui

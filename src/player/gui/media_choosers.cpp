@@ -1,5 +1,5 @@
-// The menu commands that bring media in, Exit and the file association
-// notice.
+#include "player/gui/media_choosers.h"
+
 #include <exception>
 #include <string>
 
@@ -11,8 +11,6 @@
 #include "app/gui/spanish_dialogs.h"
 #include "app/gui/wx_text.h"
 #include "platform/platform.h"
-#include "player/gui/media_player_frame.h"
-#include "player/gui/talvik_playlist.h"
 #include "player/media_types.h"
 
 namespace {
@@ -28,51 +26,48 @@ std::string starting_folder(const std::string& last_chosen) {
 
 }  // namespace
 
-void MediaPlayerFrame::OnOpenFile() {
-    wxFileDialog dialog(this, "Abrir archivo", orvane::gui::utf8(starting_folder(chooser_folder)),
+namespace orvane::player::gui {
+
+std::vector<std::string> MediaChoosers::files(wxWindow* parent) {
+    wxFileDialog dialog(parent, "Abrir archivo", orvane::gui::utf8(starting_folder(last_folder_)),
                         wxEmptyString, orvane::gui::utf8(orvane::media_file_wildcard()),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
-    if (dialog.ShowModal() != wxID_OK) return;
-    chooser_folder = orvane::gui::to_utf8(dialog.GetDirectory());
+    if (dialog.ShowModal() != wxID_OK) return {};
+    last_folder_ = orvane::gui::to_utf8(dialog.GetDirectory());
     wxArrayString paths;
     dialog.GetPaths(paths);
-    // Counted after the dialog has closed: entries may have arrived while it
-    // was open, and start must name the first entry this command adds.
-    const long start = playlist->count();
     std::vector<std::string> chosen;
     for (const wxString& path : paths) chosen.push_back(orvane::gui::to_utf8(path));
-    take_in(chosen, false);
-    play_index(start);
+    return chosen;
 }
 
-void MediaPlayerFrame::OnOpenDir() {
-    wxDirDialog dialog(this, "Seleccionar carpeta", orvane::gui::utf8(starting_folder(chooser_folder)),
+std::optional<std::string> MediaChoosers::folder(wxWindow* parent) {
+    wxDirDialog dialog(parent, "Seleccionar carpeta",
+                       orvane::gui::utf8(starting_folder(last_folder_)),
                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
-    if (orvane::gui::show_folder_dialog(dialog) != wxID_OK) return;
-    chooser_folder = orvane::gui::to_utf8(dialog.GetPath());
-    const long start = playlist->count();
-    add_to_playlist(orvane::gui::to_utf8(dialog.GetPath()));
-    if (playlist->count() > start) play_index(start);
+    if (orvane::gui::show_folder_dialog(dialog) != wxID_OK) return std::nullopt;
+    last_folder_ = orvane::gui::to_utf8(dialog.GetPath());
+    return last_folder_;
 }
 
-void MediaPlayerFrame::OnOpenURL() {
-    wxTextEntryDialog dialog(this, "Introduce la URL del stream:", "Abrir URL", wxEmptyString);
+std::optional<std::string> MediaChoosers::address(wxWindow* parent) {
+    wxTextEntryDialog dialog(parent, "Introduce la URL del stream:", "Abrir URL", wxEmptyString);
     orvane::gui::use_spanish_stock_labels(dialog);
-    if (dialog.ShowModal() != wxID_OK) return;
-    PlayManualURL(orvane::gui::to_utf8(dialog.GetValue()));
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return orvane::gui::to_utf8(dialog.GetValue());
 }
 
-void MediaPlayerFrame::OnExit() { Close(); }
-
-void MediaPlayerFrame::OnAssociate() {
+void show_association_notice() {
 #ifdef _WIN32
     orvane::gui::message_box(orvane::gui::utf8(
-                     "Para asociar archivos y el menú contextual, ejecute el instalador de "
-                     "Orvane Media Player o use 'Abrir con...' en Windows y seleccione este "
-                     "ejecutable."),
-                 "Instrucciones");
+                                 "Para asociar archivos y el menú contextual, ejecute el instalador de "
+                                 "Orvane Media Player o use 'Abrir con...' en Windows y seleccione este "
+                                 "ejecutable."),
+                             "Instrucciones");
 #else
     orvane::gui::message_box(orvane::gui::utf8("Esta función solo está disponible en Windows."),
                              orvane::gui::utf8("Información"));
 #endif
 }
+
+}  // namespace orvane::player::gui

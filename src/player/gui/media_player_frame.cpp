@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -15,14 +14,13 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
-#include "app/fs_text.h"
 #include "app/gui/program_icon.h"
 #include "app/gui/spanish_dialogs.h"
 #include "app/gui/theme.h"
 #include "app/gui/wx_text.h"
-#include "app/paths.h"
-#include "app/service/app_data_dir.h"
-#include "platform/platform.h"
+#include "online/gui/server_notices.h"
+#include "player/gui/desktop_integration.h"
+#include "player/gui/drop_target.h"
 #include "player/command_table.h"
 #include "player/gui/talvik_playlist.h"
 #include "player/transport_rules.h"
@@ -50,8 +48,7 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
       fetch_limits_for(std::move(limits_for)),
       command_line(std::move(args_absolute)),
       claimed_port(std::move(claimed)),
-      frame_poster(this),
-      rng(std::random_device{}()) {
+      frame_poster(this) {
     // Every size of the window is in logical pixels (96 per inch), made
     // physical for the monitor the window is on: under Windows' scaling the
     // controls grow with their fonts.
@@ -72,29 +69,50 @@ MediaPlayerFrame::MediaPlayerFrame(std::vector<std::string> args_absolute,
     }
 
     InitUI();
-    StartInstanceServer();
-    StartUpdateCheck();
-    last_notice_file =
-        orvane::join_path(orvane::app::get_app_data_dir(), orvane::NOTICE_FILE_NAME,
-                          orvane::native_path_style());
-    StartNoticeScanner();
-
-    // The refresh timer runs only while something plays or opens: the
-    // engine's word that playback (re)started starts it, and a tick that
-    // finds nothing left to follow stops it.
-    timer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, timer.GetId());
-    player->on_event([post = poster()](orvane::player::PlayerEvent event) {
-        post([event](MediaPlayerFrame& frame) { frame.OnEngineEvent(event); });
+    screen_ = std::make_unique<orvane::player::gui::PlaybackScreen>(
+        *this,
+        orvane::player::gui::PlaybackControls{video_panel, timeslider, vol_slider, vol_label,
+                                              repeat_btn, playlist},
+        *player);
+    playback_ = std::make_unique<orvane::player::PlaybackController>(*player, *playlist, *screen_);
+    screen_->drive(*playback_);
+    launches_ = std::make_unique<orvane::player::LaunchIntake>(*playback_);
+    full_screen_ = std::make_unique<orvane::player::gui::FullScreen>(
+        *this, orvane::player::gui::FullScreenLayout{root_panel, video_panel, ctrl_panel, left_sizer,
+                                                     side_column, main_sizer});
+    // The root panel holds every control: a drop over any of them that
+    // takes no drop itself lands there, and joins the playlist as "Abrir
+    // Archivo..." takes files.
+    orvane::player::gui::bind_drop_target(root_panel, [this](std::vector<std::string> locations) {
+        playback_->take_in_and_play(locations);
     });
-    StartDesktopIntegration();
+    DescribeControls();
+    BindVideoOutput();
+    stations_ = std::make_unique<orvane::radio::gui::StationDirectory>(this, *playback_,
+                                                                       fetch_limits_for, jobs);
+    updates_ = std::make_unique<orvane::online::gui::UpdateFlow>(this, fetch_limits_for, jobs,
+                                                                 [this] { Close(); });
+
+    StartInstanceServer();
+    updates_->start_check();
+    orvane::online::gui::start_server_notices(this, fetch_limits_for, jobs);
+
+    player->on_event([post = poster()](orvane::player::PlayerEvent event) {
+        post([event](MediaPlayerFrame& frame) { frame.playback().on_engine_event(event); });
+    });
+    desktop = orvane::player::gui::start_desktop_integration(
+        [post = poster()](const orvane::player::MediaCommand& command) {
+            post([command](MediaPlayerFrame& frame) { frame.OnMediaCommand(command); });
+        },
+        [this] { return player->time(); }, reinterpret_cast<std::uintptr_t>(GetHandle()));
+    playback_->set_listener(desktop.get());
     // The command line is loaded by LoadCommandLine as the window shows.
 }
 
 MediaPlayerFrame::~MediaPlayerFrame() {
-    timer.Stop();
     // Leaves the session bus and gives back any hold on the screen saver
     // before the window's controls go.
+    playback_->set_listener(nullptr);
     desktop.reset();
 }
 
@@ -111,7 +129,6 @@ void MediaPlayerFrame::InitUI() {
     ctrl_panel->SetBackgroundColour(theme::control_bar_background());
 
     timeslider = new wxSlider(ctrl_panel, wxID_ANY, 0, 0, orvane::player::TIMESLIDER_MAX);
-    timeslider->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSetTime(); });
 
     prev_btn = CommandButton(ctrl_panel, Command::previous, 80);
     play_btn = CommandButton(ctrl_panel, Command::play, 90);
@@ -203,12 +220,7 @@ void MediaPlayerFrame::InitUI() {
     CreateMenuBar();
     // Once the menu bar is there, which the window's least size holds too.
     SizeToTexts();
-    BindTransport();
     Bind(wxEVT_CHAR_HOOK, &MediaPlayerFrame::OnKeyDown, this);
-    BindViewCommands();
-    BindDropTarget();
-    DescribeControls();
-    BindVideoOutput();
 }
 
 void MediaPlayerFrame::SizeToTexts() {
@@ -216,8 +228,9 @@ void MediaPlayerFrame::SizeToTexts() {
     // first one gets. The button is widened once by the difference of the two
     // texts, so both labels show whole with the same padding and a press
     // never moves the controls beside it.
-    const int longer_label = repeat_btn->GetTextExtent(ButtonLabel(Command::repeat, true)).x -
-                             repeat_btn->GetTextExtent(ButtonLabel(Command::repeat)).x;
+    const int longer_label =
+        repeat_btn->GetTextExtent(orvane::gui::utf8(orvane::player::button_label(Command::repeat, true))).x -
+        repeat_btn->GetTextExtent(orvane::gui::utf8(orvane::player::button_label(Command::repeat))).x;
     repeat_btn->SetMinSize(FromDIP(wxSize(130, 30)) + wxSize(std::max(longer_label, 0), 0));
     // As wide as its widest text, so a new volume never reflows the bar.
     const wxString shown = vol_label->GetLabel();

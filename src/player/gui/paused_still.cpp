@@ -1,6 +1,5 @@
-// The still copy of a paused video, shown in the video panel while the
-// engine holds the video (see Engine::hold_video): a paused picture then
-// costs nothing, where the engine would redraw it about 13 times a second.
+#include "player/gui/paused_still.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -15,7 +14,6 @@
 #include "app/paths.h"
 #include "app/service/private_folder.h"
 #include "platform/platform.h"
-#include "player/gui/media_player_frame.h"
 #include "app/gui/wx_text.h"
 
 namespace {
@@ -43,44 +41,54 @@ private:
 
 }  // namespace
 
-void MediaPlayerFrame::HoldPausedPicture() {
-    if (player->holds_video() || player->state() != orvane::player::EngineState::paused || !player->shows_video()) return;
+namespace orvane::player::gui {
+
+PausedStill::PausedStill(wxPanel* video_panel, Engine& engine)
+    : video_panel_(video_panel), engine_(engine) {
+    video_panel_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { paint(); });
+}
+
+void PausedStill::hold() {
+    if (engine_.holds_video() || engine_.state() != EngineState::paused || !engine_.shows_video()) {
+        return;
+    }
     wxImage picture;
     bool loaded = false;
     try {
         const SnapshotFolder folder;
         const std::string path = folder.file("pausa.png");
-        if (!player->snapshot(path)) return;
+        if (!engine_.snapshot(path)) return;
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
         loaded = picture.LoadFile(orvane::gui::utf8(path), wxBITMAP_TYPE_PNG);
     } catch (const std::exception& e) {
         orvane::diagnostic(std::string("No se pudo copiar la imagen en pausa: ") + e.what());
         return;
     }
-    // Without the copy the engine keeps drawing: costly, but what shows is right.
     if (!loaded || !picture.IsOk()) return;
-    paused_still = picture;
-    video_panel->Refresh();
-    player->hold_video();
+    still_ = picture;
+    video_panel_->Refresh();
+    engine_.hold_video();
 }
 
-void MediaPlayerFrame::DropStillIfReleased() {
-    if (!paused_still.IsOk() || player->holds_video()) return;
-    paused_still = wxImage();
-    video_panel->Refresh();
+void PausedStill::drop_if_released() {
+    if (!still_.IsOk() || engine_.holds_video()) return;
+    still_ = wxImage();
+    video_panel_->Refresh();
 }
 
-void MediaPlayerFrame::PaintVideoPanel() {
-    wxPaintDC dc(video_panel);
+void PausedStill::paint() {
+    wxPaintDC dc(video_panel_);
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
-    if (!paused_still.IsOk()) return;
+    if (!still_.IsOk()) return;
     // Fitted and centred as the engine shows the picture.
-    const wxSize area = video_panel->GetClientSize();
-    const double scale = std::min(static_cast<double>(area.x) / paused_still.GetWidth(),
-                                  static_cast<double>(area.y) / paused_still.GetHeight());
-    const int w = std::max(1, static_cast<int>(paused_still.GetWidth() * scale));
-    const int h = std::max(1, static_cast<int>(paused_still.GetHeight() * scale));
-    const wxBitmap shown(paused_still.Scale(w, h, wxIMAGE_QUALITY_BILINEAR));
+    const wxSize area = video_panel_->GetClientSize();
+    const double scale = std::min(static_cast<double>(area.x) / still_.GetWidth(),
+                                  static_cast<double>(area.y) / still_.GetHeight());
+    const int w = std::max(1, static_cast<int>(still_.GetWidth() * scale));
+    const int h = std::max(1, static_cast<int>(still_.GetHeight() * scale));
+    const wxBitmap shown(still_.Scale(w, h, wxIMAGE_QUALITY_BILINEAR));
     dc.DrawBitmap(shown, (area.x - w) / 2, (area.y - h) / 2);
 }
+
+}  // namespace orvane::player::gui

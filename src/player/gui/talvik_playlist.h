@@ -8,30 +8,32 @@
 
 #include <wx/listctrl.h>
 
-class TalvikPlaylist : public wxListCtrl {
+#include "player/playlist_rows.h"
+
+class TalvikPlaylist : public wxListCtrl, public orvane::player::PlaylistRows {
 public:
     explicit TalvikPlaylist(wxWindow* parent);
 
     // Appends one row: the location's display name and the location as it
     // was given.
-    void add_item(const std::string& path);
+    void add_item(const std::string& path) override;
     // Appends many rows at once (a scanned folder).
-    void add_items(std::vector<std::string> paths);
+    void add_items(std::vector<std::string> paths) override;
     // Deletes every row.
-    void clear();
+    void clear() override;
 
-    long count() const { return static_cast<long>(locations_.size()); }
+    long count() const override { return static_cast<long>(locations_.size()); }
     // The location of a row (its column 1); the row must exist.
-    const std::string& location(long row) const { return locations_.at(static_cast<std::size_t>(row)); }
+    const std::string& location(long row) const override { return locations_.at(static_cast<std::size_t>(row)); }
     const std::string& name(long row) const { return names_.at(static_cast<std::size_t>(row)); }
 
     // A row that could not be played is drawn greyed, with a mark after its
     // name, until it plays; the rows keep their names and locations.
-    void set_unplayable(long row, bool unplayable);
+    void set_unplayable(long row, bool unplayable) override;
     bool is_unplayable(long row) const;
 
     // Makes the row the selected and focused one and scrolls it into view.
-    void select_row(long row);
+    void select_row(long row) override;
     long selected_row() const;
 
 protected:

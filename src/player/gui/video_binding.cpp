@@ -37,9 +37,6 @@ void realize_without_layout(GtkWidget* toplevel) {
 #endif
 
 void MediaPlayerFrame::BindVideoOutput() {
-    // Below the engine's own window: seen only while it holds a paused
-    // video (paused_still.cpp) or shows nothing.
-    video_panel->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintVideoPanel(); });
 #if defined(__WXMSW__) || defined(__WXOSX__)
     player->set_window(reinterpret_cast<std::uintptr_t>(video_panel->GetHandle()));
 #elif defined(__WXGTK__)

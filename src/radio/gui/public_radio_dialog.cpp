@@ -17,7 +17,7 @@ using orvane::gui::utf8;
 using orvane::radio::Station;
 namespace theme = orvane::gui::theme;
 
-PublicRadioDialog::PublicRadioDialog(wxWindow* parent, orvane::player::gui::AddressPlayer& station_player,
+PublicRadioDialog::PublicRadioDialog(wxWindow* parent, orvane::player::AddressPlayer& station_player,
                                      std::vector<Station> radios)
     : wxDialog(parent, wxID_ANY, utf8("Radios publicadas en Orvane Media Server"),
                wxDefaultPosition, FromDIP(wxSize(500, 500), parent)),
@@ -78,6 +78,6 @@ void PublicRadioDialog::OnCancelSearch(wxCommandEvent&) {
 void PublicRadioDialog::OnSelect(wxListEvent& event) {
     const long row = event.GetIndex();
     if (row < 0 || static_cast<std::size_t>(row) >= filtered_radios.size()) return;
-    player.PlayManualURL(all_radios[filtered_radios[static_cast<std::size_t>(row)]].url);
+    player.play_address(all_radios[filtered_radios[static_cast<std::size_t>(row)]].url);
     Close();
 }

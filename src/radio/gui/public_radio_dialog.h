@@ -8,7 +8,7 @@
 
 #include <wx/dialog.h>
 
-#include "player/gui/player_ports.h"
+#include "player/address_player.h"
 #include "radio/station.h"
 
 class StationNameList;
@@ -19,7 +19,7 @@ class wxSearchCtrl;
 class PublicRadioDialog : public wxDialog {
 public:
     // Over `parent`; a station chosen is played by `player`.
-    PublicRadioDialog(wxWindow* parent, orvane::player::gui::AddressPlayer& player,
+    PublicRadioDialog(wxWindow* parent, orvane::player::AddressPlayer& player,
                       std::vector<orvane::radio::Station> radios);
 
     void OnSearch(wxCommandEvent& event);
@@ -38,7 +38,7 @@ private:
     void PopulateList();
     void filter();
 
-    orvane::player::gui::AddressPlayer& player;
+    orvane::player::AddressPlayer& player;
     const std::vector<orvane::radio::Station> all_radios;
     // Each station's name lower-cased once, so a keystroke only scans.
     const std::vector<std::string> lowered_names;

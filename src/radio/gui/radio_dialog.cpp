@@ -38,7 +38,7 @@ std::optional<std::string> ask_text(wxWindow* owner, const char* prompt, const c
 
 }  // namespace
 
-RadioDialog::RadioDialog(wxWindow* owner, orvane::player::gui::AddressPlayer& station_player)
+RadioDialog::RadioDialog(wxWindow* owner, orvane::player::AddressPlayer& station_player)
     : wxDialog(owner, wxID_ANY, utf8("Gestionar Emisoras de Radio"), wxDefaultPosition,
                FromDIP(wxSize(500, 450), owner)),
       player(station_player),
@@ -154,7 +154,7 @@ void RadioDialog::OnDelete() {
 void RadioDialog::start_station(long row) {
     // The address goes to the player before the dialog closes; for a modal
     // dialog the default close handling ends its loop.
-    player.PlayManualURL(radios[static_cast<std::size_t>(row)].station.url);
+    player.play_address(radios[static_cast<std::size_t>(row)].station.url);
     Close();
 }
 

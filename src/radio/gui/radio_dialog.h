@@ -7,7 +7,7 @@
 
 #include <wx/dialog.h>
 
-#include "player/gui/player_ports.h"
+#include "player/address_player.h"
 #include "radio/gui/station_record_list.h"
 #include "radio/service/station_store.h"
 
@@ -19,7 +19,7 @@ class wxListEvent;
 class RadioDialog : public wxDialog {
 public:
     // Over `parent`; a station chosen is played by `player`.
-    RadioDialog(wxWindow* parent, orvane::player::gui::AddressPlayer& player);
+    RadioDialog(wxWindow* parent, orvane::player::AddressPlayer& player);
 
     void OnAdd();
     void OnModify();
@@ -45,7 +45,7 @@ private:
     long first_selected() const;
     void start_station(long row);
 
-    orvane::player::gui::AddressPlayer& player;
+    orvane::player::AddressPlayer& player;
     orvane::radio::StationStore store;
     std::vector<orvane::radio::StationRecord> radios;
     StationRecordList* list = nullptr;

@@ -1,13 +1,16 @@
-// What a request for the public station directory shows: the dialog that
-// waits for the list, then the directory itself or the box that says why
-// there is none.
+// The station dialogs as the main window opens them: the personal list,
+// and a station directory loaded from the server behind its loading dialog,
+// then shown, or the box that says why there is none. A station chosen in
+// either plays through the AddressPlayer it was given.
 #pragma once
 
-#include <stop_token>
 #include <string>
 #include <vector>
 
-#include "player/gui/player_ports.h"
+#include "app/gui/post_to_window.h"
+#include "app/service/job_runner.h"
+#include "online/service/fetch_limits.h"
+#include "player/address_player.h"
 #include "radio/station.h"
 
 class wxProgressDialog;
@@ -15,18 +18,38 @@ class wxWindow;
 
 namespace orvane::radio::gui {
 
-// "Cargando radios públicas", shown at once over `parent`: app-modal, so no
-// window takes input while the list loads, its bar never moved. Its
-// "Cancelar" requests a stop on `cancel`. The request's result destroys it.
-wxProgressDialog* show_loading_dialog(wxWindow* parent, std::stop_source cancel);
+class StationDirectory {
+public:
+    // Dialogs open over `parent`, which must outlive this; fetches run
+    // under `limits_for`'s limits for the public list and stop with `jobs`.
+    StationDirectory(wxWindow* parent, player::AddressPlayer& player,
+                     online::FetchLimitsFor limits_for, app::JobCancels& jobs);
 
-// The fetched list: the no-station box when it is empty, else the
-// directory dialog over `parent`, modal, destroyed when it closes; a
-// station chosen there is played by `player`.
-void show_public_directory(wxWindow& parent, player::gui::AddressPlayer& player,
-                           const std::vector<Station>& stations);
+    // The personal station dialog, modal.
+    void open_personal();
+    // The public directory (PUBLIC_RADIOS_URL).
+    void open_public();
+    // Loads the station directory at `url` behind "Cargando radios
+    // públicas" (app-modal, its "Cancelar" stops the fetch) and shows it:
+    // the no-station box when it is empty, else the directory dialog. One
+    // at a time: a request while one loads is ignored.
+    void request(const std::string& url);
 
-// The box that tells why the list could not be loaded.
-void show_fetch_error(const std::string& error_msg);
+private:
+    void show(const std::vector<Station>& stations, wxProgressDialog* progress);
+    void show_error(const std::string& error_msg, wxProgressDialog* progress);
+    // The request ended; its loading dialog goes.
+    void finish(wxProgressDialog* progress);
+
+    wxWindow* parent_;
+    player::AddressPlayer& player_;
+    online::FetchLimitsFor limits_for_;
+    app::JobCancels& jobs_;
+    orvane::gui::WindowPoster<wxWindow> post_;
+    // A fetch is under way: its progress dialog holds off input, yet a
+    // shortcut may still be delivered again while it loads (as Windows does
+    // when the dialog takes the focus), and that must start no second fetch.
+    bool fetch_running_ = false;
+};
 
 }  // namespace orvane::radio::gui
