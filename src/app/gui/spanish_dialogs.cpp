@@ -39,8 +39,8 @@ constexpr StockLabel spanish_labels[] = {{wxID_OK, "Aceptar"},
                                          {wxID_CLOSE, "Cerrar"}};
 
 // The texts of wx itself that reach a user of this program and that no
-// dialog here labels itself: what the Windows progress dialog puts on its
-// button and its message, and the plain stock labels. The stock labels with
+// dialog here labels itself: what the progress dialog puts beside its
+// gauge, and the plain stock labels. The stock labels with
 // their mnemonic ("&OK") stay English on purpose: wxGTK takes a button
 // whose label equals that text for a GTK stock button, whose words come
 // from GTK's catalogue instead of ours.
@@ -209,12 +209,12 @@ void use_spanish_stock_labels(wxDialog& dialog) {
 
 ProgressDialog::ProgressDialog(const wxString& title, const wxString& message, wxWindow* parent,
                                int style, std::stop_source cancel)
-    : wxProgressDialog(title, message, 100, parent,
-                       cancel.stop_possible() ? style | wxPD_CAN_ABORT : style & ~wxPD_CAN_ABORT),
+    : wxGenericProgressDialog(title, message, 100, parent,
+                              cancel.stop_possible() ? style | wxPD_CAN_ABORT
+                                                     : style & ~wxPD_CAN_ABORT),
       cancel_(std::move(cancel)),
       poll_(this) {
-    // The generic dialog (GTK, macOS) is a wx window with wx buttons; the
-    // Windows one takes its button's label from the catalogue above.
+    // A wx window with wx buttons, labelled here like every other dialog.
     use_spanish_stock_labels(*this);
     if (parent && GetHandle()) CentreOnParent();
     if (cancel_.stop_possible()) {
@@ -223,12 +223,15 @@ ProgressDialog::ProgressDialog(const wxString& title, const wxString& message, w
     }
 }
 
-void ProgressDialog::dismiss(wxProgressDialog*& dialog) {
+void ProgressDialog::dismiss(ProgressDialog*& dialog) {
     if (!dialog) return;
+    // Hidden at once (which also gives the windows it disabled back):
     // Destroy() alone would leave it drawn until the next idle time, which
-    // a modal box shown next does not give.
+    // a modal box shown next does not give. Freed at idle time, not here:
+    // its Update() lets waiting calls run, one of which may be the one
+    // dismissing it, and the dialog must outlive that Update().
     dialog->Hide();
-    delete std::exchange(dialog, nullptr);
+    std::exchange(dialog, nullptr)->Destroy();
 }
 
 void ProgressDialog::OnPoll(wxTimerEvent&) {

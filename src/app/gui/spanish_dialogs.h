@@ -4,14 +4,14 @@
 // the toolkit's, which follow the user's locale and are missing altogether
 // under many; the program's interface is Spanish whatever the locale, so
 // its dialogs name their buttons themselves, and the toolkit's own texts
-// (the native progress dialog's button, the stock labels) come from a
+// (the progress dialog's time labels, the stock labels) come from a
 // Spanish catalogue built into the program.
 #pragma once
 
 #include <stop_token>
 
 #include <wx/defs.h>
-#include <wx/progdlg.h>
+#include <wx/progdlg.h>  // the wxPD_ styles, and the generic dialog
 #include <wx/string.h>
 #include <wx/timer.h>
 
@@ -22,7 +22,7 @@ class wxWindow;
 namespace orvane::gui {
 
 // Makes wx's own texts Spanish for this process (its stock labels, the
-// Windows progress dialog's "Cancelar" and "Cerrar"). Called once, when the
+// progress dialog's own words). Called once, when the
 // application starts, before any window exists.
 void use_spanish_toolkit_texts();
 
@@ -41,25 +41,31 @@ void use_spanish_stock_labels(wxDialog& dialog);
 // keeps its own ("Select Folder") in the title bar.
 int show_folder_dialog(wxDirDialog& dialog);
 
-// A wxProgressDialog centred on `parent`, with "Cancelar" on its button when
+// A progress dialog centred on `parent`, with "Cancelar" on its button when
 // `cancel` can be stopped: pressing it (or its close box) requests a stop
 // on `cancel`, and whoever holds the token ends what it waits for and
 // destroys the dialog. Without a stop source there is no button.
-class ProgressDialog : public wxProgressDialog {
+//
+// The same wx-drawn dialog on every system. Windows' native one runs on a
+// thread of its own, and destroying it waits for that thread, which may
+// itself be waiting for this one while it makes its window: a download
+// over within a moment of starting then froze the window for good.
+class ProgressDialog : public wxGenericProgressDialog {
 public:
     ProgressDialog(const wxString& title, const wxString& message, wxWindow* parent, int style,
                    std::stop_source cancel = std::stop_source(std::nostopstate));
 
-    // Hides the dialog at once and frees it: a box shown right after must
-    // not have it (or the windows it disables) still on the screen beneath.
-    static void dismiss(wxProgressDialog*& dialog);
+    // Hides the dialog at once and frees it at idle time: a box shown right
+    // after must not have it (or the windows it disables) still on the
+    // screen beneath.
+    static void dismiss(ProgressDialog*& dialog);
 
 private:
     void OnPoll(wxTimerEvent& event);
 
     std::stop_source cancel_;
-    // The toolkit tells of a press only through WasCancelled (the native
-    // Windows dialog sends no event), so it is asked a few times a second.
+    // The dialog tells of a press only through WasCancelled (it sends no
+    // event), so it is asked a few times a second.
     wxTimer poll_;
 };
 

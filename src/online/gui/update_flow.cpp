@@ -66,7 +66,7 @@ void UpdateFlow::start_download(const std::string& url) {
     start_installer_download(std::move(job), download_events(poster(), std::move(cancel)));
 }
 
-wxProgressDialog* UpdateFlow::ShowProgressDialog(std::stop_source cancel) {
+orvane::gui::ProgressDialog* UpdateFlow::ShowProgressDialog(std::stop_source cancel) {
     // A second accepted prompt must not leave the first dialog (and the
     // windows it disables) behind for good.
     ProgressDialog::dismiss(download_dlg_);

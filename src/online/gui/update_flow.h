@@ -16,7 +16,9 @@
 #include "online/service/fetch_limits.h"
 #include "online/service/update_check_job.h"
 
-class wxProgressDialog;
+namespace orvane::gui {
+class ProgressDialog;
+}
 class wxWindow;
 
 namespace orvane::online::gui {
@@ -40,7 +42,7 @@ public:
 
     void PromptUpdate(const std::string& version, const std::string& url) override;
     // `cancel` is asked to stop when the user cancels the download.
-    wxProgressDialog* ShowProgressDialog(std::stop_source cancel = {}) override;
+    orvane::gui::ProgressDialog* ShowProgressDialog(std::stop_source cancel = {}) override;
     void UpdateProgress(int percent) override;
     // `installer` is the download that left the file at `file_path`; only a
     // download's own installer can pass the check and be started.
@@ -63,7 +65,7 @@ private:
     std::function<void()> close_program_;
     orvane::gui::WindowPoster<wxWindow> post_;
     // The download progress dialog while one is open.
-    wxProgressDialog* download_dlg_ = nullptr;
+    orvane::gui::ProgressDialog* download_dlg_ = nullptr;
 };
 
 }  // namespace orvane::online::gui

@@ -104,7 +104,7 @@ void show_download_failed(const std::string& error_msg) {
                              utf8("Error de Actualización"));
 }
 
-wxProgressDialog* show_download_dialog(wxWindow* parent, std::stop_source cancel) {
+orvane::gui::ProgressDialog* show_download_dialog(wxWindow* parent, std::stop_source cancel) {
     return new orvane::gui::ProgressDialog(
         utf8("Descargando actualización"),
         utf8("Por favor, espere mientras se descarga el instalador..."), parent,

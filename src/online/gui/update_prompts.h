@@ -10,7 +10,9 @@
 #include "online/service/update_check_job.h"
 #include "online/gui/update_steps.h"
 
-class wxProgressDialog;
+namespace orvane::gui {
+class ProgressDialog;
+}
 class wxWindow;
 
 namespace orvane::online::gui {
@@ -44,6 +46,6 @@ void show_download_failed(const std::string& error_msg);
 // windows take no input while it is shown. Its "Cancelar" (and its close
 // box) ask `cancel` to stop the download, whose task then removes what it
 // wrote and has the dialog destroyed.
-wxProgressDialog* show_download_dialog(wxWindow* parent, std::stop_source cancel);
+orvane::gui::ProgressDialog* show_download_dialog(wxWindow* parent, std::stop_source cancel);
 
 }  // namespace orvane::online::gui

@@ -10,7 +10,9 @@
 #include <stop_token>
 #include <string>
 
-class wxProgressDialog;
+namespace orvane::gui {
+class ProgressDialog;
+}
 
 namespace orvane::online {
 struct PendingInstaller;
@@ -22,7 +24,7 @@ class UpdateSteps {
 public:
     virtual void PromptUpdate(const std::string& version, const std::string& address) = 0;
     // `cancel` is asked to stop when the user cancels the download.
-    virtual wxProgressDialog* ShowProgressDialog(std::stop_source cancel) = 0;
+    virtual orvane::gui::ProgressDialog* ShowProgressDialog(std::stop_source cancel) = 0;
     virtual void UpdateProgress(int percent) = 0;
     // `installer` is the download that left the file at `file_path`.
     virtual void FinalizeInstallation(const std::string& file_path,

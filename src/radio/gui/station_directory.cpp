@@ -36,7 +36,7 @@ void StationDirectory::request(const std::string& url) {
     if (fetch_running_) return;
     fetch_running_ = true;
     std::stop_source cancel = jobs_.own_source();
-    wxProgressDialog* progress = new ProgressDialog(
+    orvane::gui::ProgressDialog* progress = new ProgressDialog(
         utf8("Cargando radios públicas"),
         utf8("Por favor, espere mientras se sincroniza con el servidor..."), parent_,
         wxPD_APP_MODAL | wxPD_AUTO_HIDE, cancel);
@@ -60,12 +60,12 @@ void StationDirectory::request(const std::string& url) {
         });
 }
 
-void StationDirectory::finish(wxProgressDialog* progress) {
+void StationDirectory::finish(orvane::gui::ProgressDialog* progress) {
     fetch_running_ = false;
     ProgressDialog::dismiss(progress);
 }
 
-void StationDirectory::show(const std::vector<Station>& stations, wxProgressDialog* progress) {
+void StationDirectory::show(const std::vector<Station>& stations, orvane::gui::ProgressDialog* progress) {
     finish(progress);
     if (stations.empty()) {
         orvane::gui::message_box(utf8("No se encontraron radios públicas en el servidor."),
@@ -76,7 +76,7 @@ void StationDirectory::show(const std::vector<Station>& stations, wxProgressDial
     dlg.ShowModal();
 }
 
-void StationDirectory::show_error(const std::string& error_msg, wxProgressDialog* progress) {
+void StationDirectory::show_error(const std::string& error_msg, orvane::gui::ProgressDialog* progress) {
     finish(progress);
     orvane::gui::message_box(utf8("Error al cargar radios públicas: " + error_msg), utf8("Error"));
 }

@@ -13,7 +13,9 @@
 #include "player/address_player.h"
 #include "radio/station.h"
 
-class wxProgressDialog;
+namespace orvane::gui {
+class ProgressDialog;
+}
 class wxWindow;
 
 namespace orvane::radio::gui {
@@ -36,10 +38,10 @@ public:
     void request(const std::string& url);
 
 private:
-    void show(const std::vector<Station>& stations, wxProgressDialog* progress);
-    void show_error(const std::string& error_msg, wxProgressDialog* progress);
+    void show(const std::vector<Station>& stations, orvane::gui::ProgressDialog* progress);
+    void show_error(const std::string& error_msg, orvane::gui::ProgressDialog* progress);
     // The request ended; its loading dialog goes.
-    void finish(wxProgressDialog* progress);
+    void finish(orvane::gui::ProgressDialog* progress);
 
     wxWindow* parent_;
     player::AddressPlayer& player_;
