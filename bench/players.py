@@ -159,6 +159,15 @@ def windows_of(pid):
     return [w for w in out.split()]
 
 
+def windows_named(instance):
+    """Visible windows whose WM_CLASS instance name is `instance`: the way
+    to find a window that does not say which process made it (no
+    _NET_WM_PID), as cvlc's video window."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "^%s$" % instance],
+                         capture_output=True, text=True).stdout
+    return [w for w in out.split()]
+
+
 def title_of(wid):
     return subprocess.run(["xdotool", "getwindowname", wid], capture_output=True,
                           text=True).stdout.strip()
@@ -186,10 +195,18 @@ def wait_window(pid, title_part="", timeout=30):
 
 class Player:
     """`size`: the size its window is held at while it plays, for players
-    whose window would otherwise take the picture's size."""
-    def __init__(self, name, argv, env=None, exits_at_end=True, size=None, before=None):
+    whose window would otherwise take the picture's size. `window_class`:
+    the WM_CLASS instance name its windows are found by, for a player whose
+    windows carry no _NET_WM_PID (it plays alone, so nothing else has that
+    name); else they are found by its process."""
+    def __init__(self, name, argv, env=None, exits_at_end=True, size=None, before=None,
+                 window_class=None):
         self.name, self.argv, self.env = name, argv, env or {}
         self.exits_at_end, self.size, self.before = exits_at_end, size, before
+        self.window_class = window_class
+
+    def windows(self, pid):
+        return windows_named(self.window_class) if self.window_class else windows_of(pid)
 
     def start(self, *files):
         if self.before:
@@ -233,6 +250,7 @@ def play_to_end(player, clip):
     hwm = cpu = 0.0
     last_move = start
     next_size_check = start
+    held = False
     while True:
         time.sleep(0.05)
         waited, status, usage = os.wait4(proc.pid, os.WNOHANG)
@@ -249,11 +267,19 @@ def play_to_end(player, clip):
             cpu, last_move = c, now
         # VLC sizes its window to the picture once it knows the picture's
         # size, so the window is held at its size over the first seconds.
+        # cvlc's video window does not name its process: it is found by its
+        # class (a search by process found nothing, and cvlc drew at the
+        # clip's own size).
         if player.size and now < start + 6.0 and now >= next_size_check:
             next_size_check = now + 0.25
-            for w in windows_of(proc.pid):
+            for w in player.windows(proc.pid):
+                held = True
                 if window_size(w) != player.size:
                     subprocess.run(["xdotool", "windowsize", w, *map(str, player.size)])
+        if player.size and not held and now >= start + 6.0:
+            # Its figures would be those of another picture size.
+            print("  %s: no window found to hold at %dx%d" % (player.name, *player.size), flush=True)
+            held = True
         if not player.exits_at_end and now - last_move > 2.0 and now - start > 3.0:
             end_process(proc)
             return cpu, last_move - start, hwm
@@ -347,10 +373,10 @@ def inner(config_path):
         "ours, OpenGL": Player("ours, OpenGL", [ours_exe], {"ORVANE_VIDEO_OUTPUT": "gl"},
                                exits_at_end=False),
         "cvlc X11, our size": Player("cvlc X11, our size", ["cvlc", *quiet_vlc, *NO_OPENGL],
-                                     size=OUR_VIDEO_AREA),
+                                     size=OUR_VIDEO_AREA, window_class="vlc"),
         "cvlc X11, own size": Player("cvlc X11, own size", ["cvlc", *quiet_vlc, *NO_OPENGL]),
         "cvlc OpenGL, our size": Player("cvlc OpenGL, our size", ["cvlc", *quiet_vlc],
-                                        size=OUR_VIDEO_AREA),
+                                        size=OUR_VIDEO_AREA, window_class="vlc"),
         "VLC Qt": Player("VLC Qt", vlc_qt, size=WINDOW, before=reset_vlc_qt_config),
         "mpv X11, our size": Player("mpv X11, our size", [
             "mpv", "--no-config", "--really-quiet", "--vo=x11",
