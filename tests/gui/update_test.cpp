@@ -86,7 +86,7 @@ struct Shown {
     bool progress_beneath = false;
 };
 
-wxProgressDialog* shown_progress_dialog();
+wxGenericProgressDialog* shown_progress_dialog();
 
 // Takes any message box, notes it and answers with `reply`; the tests
 // compare the notes with what they expect, so an extra box shows there.
@@ -99,9 +99,9 @@ Answer<wxMessageDialog> box(std::vector<Shown>& log, int reply) {
     });
 }
 
-wxProgressDialog* shown_progress_dialog() {
+wxGenericProgressDialog* shown_progress_dialog() {
     for (wxWindow* w : wxTopLevelWindows) {
-        if (auto* p = dynamic_cast<wxProgressDialog*>(w); p && p->IsShown()) return p;
+        if (auto* p = dynamic_cast<wxGenericProgressDialog*>(w); p && p->IsShown()) return p;
     }
     return nullptr;
 }
@@ -208,7 +208,7 @@ protected:
     // Runs the event loop until `done`, noting the progress bar's values.
     bool run_watching(const std::function<bool()>& done) {
         return run_until([&] {
-            if (wxProgressDialog* p = shown_progress_dialog()) {
+            if (wxGenericProgressDialog* p = shown_progress_dialog()) {
                 if (bar.empty() || bar.back() != p->GetValue()) bar.push_back(p->GetValue());
             }
             return done();
@@ -559,7 +559,7 @@ TEST_F(UpdateCheck, CancellingTheDownloadEndsItAndLeavesNothing) {
         {
             frame->updates().start_check(false);
             ASSERT_TRUE(run_until([&] {
-                wxProgressDialog* p = shown_progress_dialog();
+                wxGenericProgressDialog* p = shown_progress_dialog();
                 return p && p->GetValue() > 0;
             }, 30s));
             EXPECT_FALSE(fs::is_empty(temp.path()));

@@ -225,13 +225,25 @@ ProgressDialog::ProgressDialog(const wxString& title, const wxString& message, w
 
 void ProgressDialog::dismiss(ProgressDialog*& dialog) {
     if (!dialog) return;
-    // Hidden at once (which also gives the windows it disabled back):
+    // Hidden at once, which also gives the windows it disabled back:
     // Destroy() alone would leave it drawn until the next idle time, which
-    // a modal box shown next does not give. Freed at idle time, not here:
-    // its Update() lets waiting calls run, one of which may be the one
-    // dismissing it, and the dialog must outlive that Update().
+    // a modal box shown next does not give.
     dialog->Hide();
-    std::exchange(dialog, nullptr)->Destroy();
+    ProgressDialog* gone = std::exchange(dialog, nullptr);
+    // Its Update() lets waiting calls run, and one of them may be the one
+    // dismissing it: then it is freed at idle time, after that Update().
+    if (gone->updating_) {
+        gone->Destroy();
+    } else {
+        delete gone;
+    }
+}
+
+bool ProgressDialog::Update(int value, const wxString& message, bool* skip) {
+    const bool outer = !std::exchange(updating_, true);
+    const bool going_on = wxGenericProgressDialog::Update(value, message, skip);
+    if (outer) updating_ = false;
+    return going_on;
 }
 
 void ProgressDialog::OnPoll(wxTimerEvent&) {

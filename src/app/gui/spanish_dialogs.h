@@ -55,15 +55,18 @@ public:
     ProgressDialog(const wxString& title, const wxString& message, wxWindow* parent, int style,
                    std::stop_source cancel = std::stop_source(std::nostopstate));
 
-    // Hides the dialog at once and frees it at idle time: a box shown right
-    // after must not have it (or the windows it disables) still on the
-    // screen beneath.
+    // Hides the dialog at once and frees it: a box shown right after must
+    // not have it (or the windows it disables) still on the screen beneath.
     static void dismiss(ProgressDialog*& dialog);
+
+    bool Update(int value, const wxString& message = wxEmptyString,
+                bool* skip = nullptr) override;
 
 private:
     void OnPoll(wxTimerEvent& event);
 
     std::stop_source cancel_;
+    bool updating_ = false;
     // The dialog tells of a press only through WasCancelled (it sends no
     // event), so it is asked a few times a second.
     wxTimer poll_;
