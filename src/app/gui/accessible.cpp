@@ -108,7 +108,7 @@ void set_value_text(wxWindow* slider, const std::string& text) {
     g_object_set_data_full(G_OBJECT(accessible), VALUE_TEXT, g_strdup(text.c_str()), g_free);
 #elif defined(__WXMSW__) && wxUSE_ACCESSIBILITY
     if (auto* named = dynamic_cast<NamedAccessible*>(slider->GetAccessible())) {
-        named->set_value(wxString::FromUTF8(text));
+        named->set_value(utf8(text));
     }
 #else
     (void)slider;

@@ -8,6 +8,8 @@
 
 #if !defined(__WXGTK__)
 #include <wx/power.h>
+
+#include "app/gui/wx_text.h"
 #endif
 
 namespace orvane::player::gui {
@@ -26,8 +28,8 @@ public:
         blocker_.reset();
         if (hold == PowerHold::none) return;
         blocker_.emplace(hold == PowerHold::screen ? wxPOWER_RESOURCE_SCREEN : wxPOWER_RESOURCE_SYSTEM,
-                         hold == PowerHold::screen ? wxString::FromUTF8("Reproduciendo vídeo")
-                                                   : wxString::FromUTF8("Reproduciendo audio"));
+                         orvane::gui::utf8(hold == PowerHold::screen ? "Reproduciendo vídeo"
+                                                                              : "Reproduciendo audio"));
     }
 
 private:
