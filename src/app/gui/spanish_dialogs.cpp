@@ -15,6 +15,7 @@
 #include <wx/sizer.h>
 #include <wx/translation.h>
 
+#include "app/gui/program_icon.h"
 #include "app/gui/wx_text.h"
 
 #ifdef __WXMSW__
@@ -214,8 +215,10 @@ ProgressDialog::ProgressDialog(const wxString& title, const wxString& message, w
                                                      : style & ~wxPD_CAN_ABORT),
       cancel_(std::move(cancel)),
       poll_(this) {
-    // A wx window with wx buttons, labelled here like every other dialog.
+    // A wx window with wx buttons, labelled here like every other dialog,
+    // and the program's icon in its title bar like the station dialogs.
     use_spanish_stock_labels(*this);
+    set_program_icons(*this);
     if (parent && GetHandle()) CentreOnParent();
     if (cancel_.stop_possible()) {
         Bind(wxEVT_TIMER, &ProgressDialog::OnPoll, this);
