@@ -3,6 +3,7 @@
 #include "app/system_error_text.h"
 #include "platform/linux_socket_tables.h"
 #include "platform/posix_files.h"
+#include "platform/posix_system.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,13 +33,7 @@ extern char** environ;
 
 namespace orvane::platform {
 
-namespace {
-
-[[noreturn]] void throw_errno(const std::string& what, int err = errno) {
-    throw SystemError(what + ": " + errno_text(err));
-}
-
-}  // namespace
+using posix::throw_errno;
 
 std::string executable_path() {
     std::error_code ec;
@@ -254,21 +249,10 @@ std::optional<SocketOwner> owner_in_proc_net_table(std::istream& table,
 }
 
 bool peer_is_same_user(std::intptr_t socket_handle) {
-    const int fd = static_cast<int>(socket_handle);
-    sockaddr_storage self{}, other{};
-    socklen_t self_len = sizeof self, other_len = sizeof other;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &self_len) != 0) {
-        throw_errno("getsockname");
-    }
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&other), &other_len) != 0) {
-        throw_errno("getpeername");
-    }
-    if (self.ss_family != AF_INET && self.ss_family != AF_INET6) {
-        throw SystemError("el socket no es TCP sobre IP");
-    }
+    const posix::SocketEnds ends = posix::tcp_socket_ends(static_cast<int>(socket_handle));
     // The peer's socket has the two addresses the other way round.
-    std::optional<SocketOwner> owner = owner_by_sock_diag(other, self);
-    if (!owner) owner = owner_by_proc_net(other, self);
+    std::optional<SocketOwner> owner = owner_by_sock_diag(ends.peer, ends.self);
+    if (!owner) owner = owner_by_proc_net(ends.peer, ends.self);
     if (owner->inode == 0) {
         throw SystemError("el otro extremo ya cerró su socket y no se sabe de quién era");
     }

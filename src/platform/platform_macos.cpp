@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "app/system_error_text.h"
 #include "platform/posix_files.h"
+#include "platform/posix_system.h"
 
 #include <algorithm>
 #include <array>
@@ -40,9 +41,7 @@ namespace orvane::platform {
 
 namespace {
 
-[[noreturn]] void throw_errno(const std::string& what, int err = errno) {
-    throw SystemError(what + ": " + errno_text(err));
-}
+using posix::throw_errno;
 
 // Owns one CoreFoundation reference (any CF or Security "Ref" type) from a
 // Create or Copy call, and releases it.
@@ -409,20 +408,9 @@ SocketOwner owner_of_socket(const Endpoint& self, const Endpoint& other) {
 }  // namespace
 
 bool peer_is_same_user(std::intptr_t socket_handle) {
-    const int fd = static_cast<int>(socket_handle);
-    sockaddr_storage self{}, other{};
-    socklen_t self_len = sizeof self, other_len = sizeof other;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &self_len) != 0) {
-        throw_errno("getsockname");
-    }
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&other), &other_len) != 0) {
-        throw_errno("getpeername");
-    }
-    if (self.ss_family != AF_INET && self.ss_family != AF_INET6) {
-        throw SystemError("el socket no es TCP sobre IP");
-    }
+    const posix::SocketEnds ends = posix::tcp_socket_ends(static_cast<int>(socket_handle));
     // The peer's socket has the two addresses the other way round.
-    const SocketOwner owner = owner_of_socket(endpoint_of(other), endpoint_of(self));
+    const SocketOwner owner = owner_of_socket(endpoint_of(ends.peer), endpoint_of(ends.self));
     if (owner.uid) return *owner.uid == ::geteuid();
     // Every process of our own user is open to us; a peer not found among
     // them, while some processes stayed closed, belongs to another user.
