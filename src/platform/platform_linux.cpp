@@ -84,15 +84,6 @@ void rewrite_file_in_place(const std::string& path, std::string_view bytes) {
     posix::rewrite_file_in_place(path, bytes, ::fsync);
 }
 
-void check_file_writable(const std::string& path) { posix::check_file_writable(path); }
-
-FolderLock::FolderLock(const std::string& folder, const std::string&)
-    : handle_(posix::open_locked_folder(folder)) {}
-
-FolderLock::~FolderLock() { ::close(static_cast<int>(handle_)); }
-
-void open_installer(const std::string& path) { open_with_default_app(path); }
-
 void open_with_default_app(const std::string& path) {
     const char* argv[] = {"xdg-open", path.c_str(), nullptr};
     pid_t child = 0;

@@ -4,6 +4,7 @@
 // platform_linux.cpp and platform_macos.cpp.
 #include "platform/platform.h"
 #include "app/system_error_text.h"
+#include "platform/posix_files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -96,5 +97,16 @@ void exec_program(const std::string& path, const std::string& argv0,
     ::execv(path.c_str(), argv.data());
     throw SystemError(path + ": " + errno_text(errno));
 }
+
+void check_file_writable(const std::string& path) { posix::check_file_writable(path); }
+
+FolderLock::FolderLock(const std::string& folder, const std::string&)
+    : handle_(posix::open_locked_folder(folder)) {}
+
+FolderLock::~FolderLock() { ::close(static_cast<int>(handle_)); }
+
+// The installer is opened as any file a user opens: the system picks the
+// program for it.
+void open_installer(const std::string& path) { open_with_default_app(path); }
 
 }  // namespace orvane::platform
