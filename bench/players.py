@@ -5,10 +5,13 @@ one run on one display (Xvfb with openbox), in interleaved rounds:
   playback   CPU seconds and wall time to the end of a generated 20 s
              H.264+AAC clip (640x360, 1280x720 and 1920x1080, 30 fps), and
              the peak memory (VmHWM) on the way: ours (with the video output
-             its rule picks here, and with OpenGL forced); cvlc with the same
+             its rule picks here, and with OpenGL forced, and with its frame
+             sized so that its video area is the clip's size); cvlc with the same
              outputs as ours drawing the picture at our size (a window of our
              video area's size) and at the clip's own size, and with OpenGL
-             at our size; VLC's Qt interface; mpv's X11 output at our size
+             at our size; VLC's Qt interface; mpv's X11 output at our size.
+             For ours and cvlc the size of the engine's picture window is
+             printed ("drawn"): at the clip's size no scaling happens.
   first      launch to first frame: the whole screen read every few
              milliseconds until the clip's picture is on it (tools/frame_watch)
   idle       CPU of ours open with an empty playlist, and paused on the clip
@@ -33,6 +36,7 @@ BENCH_ONLY (comma-separated among playback,first,idle,second), BENCH_PLAYERS
 
 import json
 import os
+import re
 import pwd
 import shutil
 import signal
@@ -91,7 +95,7 @@ def make_clips(folder):
 
 def outer():
     build = os.path.abspath(os.environ.get("BUILD", "build"))
-    missing = [p for p in ("cvlc", "vlc", "mpv", "dbus-run-session", "xdotool") if not shutil.which(p)]
+    missing = [p for p in ("cvlc", "vlc", "mpv", "dbus-run-session", "xdotool", "xwininfo") if not shutil.which(p)]
     if missing:
         sys.exit("players.py: missing %s (scripts/run-bench.sh installs bench/debian-packages.txt)"
                  % ", ".join(missing))
@@ -168,6 +172,31 @@ def windows_named(instance):
     return [w for w in out.split()]
 
 
+def children_of(wid):
+    """The child windows of `wid` as (id, width, height), in stacking order."""
+    out = subprocess.run(["xwininfo", "-children", "-id", wid], capture_output=True,
+                         text=True).stdout
+    found = []
+    for m in re.finditer(r"^\s+(0x[0-9a-f]+) .*?\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s", out, re.M):
+        found.append((m.group(1), int(m.group(2)), int(m.group(3))))
+    return found
+
+
+def picture_window(wid):
+    """(id, width, height) of the window the engine draws the picture in:
+    VLC's X11 output makes a child window of the picture's drawn size
+    inside the window it is given (ours: the video panel's native window,
+    the frame's largest child; cvlc: its own window)."""
+    best = None
+    for _ in range(3):
+        kids = [k for k in children_of(wid) if k[1] > 1 and k[2] > 1]
+        if not kids:
+            return best
+        best = max(kids, key=lambda k: k[1] * k[2])
+        wid = best[0]
+    return best
+
+
 def title_of(wid):
     return subprocess.run(["xdotool", "getwindowname", wid], capture_output=True,
                           text=True).stdout.strip()
@@ -200,10 +229,13 @@ class Player:
     windows carry no _NET_WM_PID (it plays alone, so nothing else has that
     name); else they are found by its process."""
     def __init__(self, name, argv, env=None, exits_at_end=True, size=None, before=None,
-                 window_class=None):
+                 window_class=None, video_area_at_clip_size=False):
         self.name, self.argv, self.env = name, argv, env or {}
         self.exits_at_end, self.size, self.before = exits_at_end, size, before
         self.window_class = window_class
+        # Ours with its frame sized so that its video area is the clip's
+        # size: the picture is then drawn unscaled, as cvlc at its own size.
+        self.video_area_at_clip_size = video_area_at_clip_size
 
     def windows(self, pid):
         return windows_named(self.window_class) if self.window_class else windows_of(pid)
@@ -241,23 +273,53 @@ def end_process(proc):
         proc.wait()
 
 
-def play_to_end(player, clip):
-    """(CPU s, wall s, peak MB) of playing `clip` to its end. A player that
-    stays open at the end (ours) counts as ended once its CPU stops moving;
-    its time is that of its last CPU use."""
+def fit_video_area(wid, clip_size):
+    """Sizes our frame `wid` so that its video area (the panel's native
+    window, the frame's largest child) is `clip_size`. Where the frame's
+    least width (or the control bar's layout at that width) keeps the area
+    larger, the picture is still fitted by one side, unscaled: the engine's
+    picture window then has the clip's size, which the bench reports."""
+    kids = [k for k in children_of(wid) if k[1] > 1 and k[2] > 1]
+    frame = window_size(wid)
+    if not kids or not frame:
+        return
+    panel = max(kids, key=lambda k: k[1] * k[2])
+    if panel[1] >= clip_size[0] and panel[2] >= clip_size[1] and (
+            panel[1] == clip_size[0] or panel[2] == clip_size[1]):
+        return
+    want = (frame[0] + clip_size[0] - panel[1], frame[1] + clip_size[1] - panel[2])
+    if want != frame:
+        subprocess.run(["xdotool", "windowsize", wid, *map(str, want)])
+
+
+def largest_window(windows):
+    """The largest of `windows` (a player's main window beside any small
+    ones it maps, such as a tooltip)."""
+    sized = [(window_size(w), w) for w in windows]
+    sized = [(s[0] * s[1], w) for s, w in sized if s]
+    return max(sized)[1] if sized else None
+
+
+def play_to_end(player, clip, clip_size):
+    """(CPU s, wall s, peak MB, drawn picture size) of playing `clip` to its
+    end. A player that stays open at the end (ours) counts as ended once its
+    CPU stops moving; its time is that of its last CPU use. The drawn size
+    is that of the engine's picture window once the window is no longer
+    held, for the players drawing with VLC's X11 output (else None)."""
     start = time.monotonic()
     proc = player.start(clip)
     hwm = cpu = 0.0
     last_move = start
     next_size_check = start
     held = False
+    drawn = None
     while True:
         time.sleep(0.05)
         waited, status, usage = os.wait4(proc.pid, os.WNOHANG)
         now = time.monotonic()
         if waited:
             proc.returncode = status
-            return usage.ru_utime + usage.ru_stime, now - start, hwm
+            return usage.ru_utime + usage.ru_stime, now - start, hwm, drawn
         try:
             c = cpu_of(proc.pid)
             hwm = max(hwm, hwm_of(proc.pid))
@@ -280,12 +342,23 @@ def play_to_end(player, clip):
             # Its figures would be those of another picture size.
             print("  %s: no window found to hold at %dx%d" % (player.name, *player.size), flush=True)
             held = True
+        if player.video_area_at_clip_size and now < start + 6.0 and now >= next_size_check:
+            # Checked all along the first seconds: the frame may be laid out
+            # again once the engine has started.
+            next_size_check = now + 0.1
+            main = largest_window(player.windows(proc.pid))
+            if main:
+                fit_video_area(main, clip_size)
+        if drawn is None and now >= start + 7.0 and player.name.startswith(("ours", "cvlc")):
+            main = largest_window(player.windows(proc.pid))
+            picture = picture_window(main) if main else None
+            drawn = (picture[1], picture[2]) if picture else (0, 0)
         if not player.exits_at_end and now - last_move > 2.0 and now - start > 3.0:
             end_process(proc)
-            return cpu, last_move - start, hwm
+            return cpu, last_move - start, hwm, drawn
         if now - start > CLIP_SECONDS * 4 + 30:
             end_process(proc)
-            return float("nan"), float("nan"), hwm
+            return float("nan"), float("nan"), hwm, drawn
 
 
 def first_frame(tools, player, clip):
@@ -370,11 +443,14 @@ def inner(config_path):
     # too (the pairs with a goal, and mpv beside them).
     players = {
         "ours": Player("ours", [ours_exe], exits_at_end=False),
+        "ours, own size": Player("ours, own size", [ours_exe], exits_at_end=False,
+                                 video_area_at_clip_size=True),
         "ours, OpenGL": Player("ours, OpenGL", [ours_exe], {"ORVANE_VIDEO_OUTPUT": "gl"},
                                exits_at_end=False),
         "cvlc X11, our size": Player("cvlc X11, our size", ["cvlc", *quiet_vlc, *NO_OPENGL],
                                      size=OUR_VIDEO_AREA, window_class="vlc"),
-        "cvlc X11, own size": Player("cvlc X11, own size", ["cvlc", *quiet_vlc, *NO_OPENGL]),
+        "cvlc X11, own size": Player("cvlc X11, own size", ["cvlc", *quiet_vlc, *NO_OPENGL],
+                                     window_class="vlc"),
         "cvlc OpenGL, our size": Player("cvlc OpenGL, our size", ["cvlc", *quiet_vlc],
                                         size=OUR_VIDEO_AREA, window_class="vlc"),
         "VLC Qt": Player("VLC Qt", vlc_qt, size=WINDOW, before=reset_vlc_qt_config),
@@ -382,7 +458,8 @@ def inner(config_path):
             "mpv", "--no-config", "--really-quiet", "--vo=x11",
             "--geometry=%dx%d" % OUR_VIDEO_AREA], size=OUR_VIDEO_AREA),
     }
-    every_clip = {"ours", "cvlc X11, our size", "cvlc X11, own size", "mpv X11, our size"}
+    every_clip = {"ours", "ours, own size", "cvlc X11, our size", "cvlc X11, own size",
+                  "mpv X11, our size"}
     print("machine: %s, %d cores; %s" % (cpu_model(), os.cpu_count(), mesa_renderer()))
     print("engine: %s; %s" % (vlc_version(), mpv_version()))
     print("audio: no sound device; every player keeps its engine's default audio output,"
@@ -391,12 +468,15 @@ def inner(config_path):
           " forced; cvlc %s (X11 output) or its default (OpenGL); VLC Qt its default (OpenGL);"
           " mpv --vo=x11" % " ".join(NO_OPENGL))
     print("picture: every player draws %s at our size, fitted into %dx%d (ours: its video area;"
-          " cvlc and mpv: their window held at that size); \"own size\" draws it unscaled"
+          " cvlc and mpv: their window held at that size); \"own size\" draws it unscaled (ours:"
+          " the frame sized once mapped so that its video area is the clip's size; cvlc: its"
+          " window left at the picture's size); \"drawn\": the engine's picture window"
           % (", ".join(n for n, _ in CLIP_SIZES), *OUR_VIDEO_AREA))
     print("VLC Qt: window %dx%d, privacy question answered, error pop-ups off" % WINDOW)
     print("clips %d s 30 fps H.264+AAC; %s" % (CLIP_SECONDS, load_text()))
     sys.stdout.flush()
 
+    clip_sizes = {n: tuple(map(int, s.split("x"))) for n, s in CLIP_SIZES}
     chosen = [n for n in os.environ.get("BENCH_PLAYERS", ";".join(players)).split(";") if n in players]
     if "playback" in ONLY:
         results = {(p, c): [] for p in chosen for c in clips}
@@ -405,7 +485,8 @@ def inner(config_path):
                 for name in chosen:
                     if clip == "1080p" and name not in every_clip:
                         continue
-                    results[(name, clip)].append(play_to_end(players[name], clips[clip]))
+                    results[(name, clip)].append(play_to_end(players[name], clips[clip],
+                                                             clip_sizes[clip]))
             print("  playback round %d of %d done, %s" % (r + 1, ROUNDS, load_text()), flush=True)
         print("\nplayback to the end (median, min–max):")
         for clip in clips:
@@ -414,14 +495,19 @@ def inner(config_path):
                 runs = results[(name, clip)]
                 if not runs:
                     continue
-                print("  %-22s CPU %s   wall %s   peak %s" % (
+                drawn = sorted({"%dx%d" % x[3] for x in runs if x[3]})
+                print("  %-22s CPU %s   wall %s   peak %s%s" % (
                     name, describe([x[0] for x in runs], "s"), describe([x[1] for x in runs], "s", 1),
-                    describe([x[2] for x in runs], "MB", 0)))
+                    describe([x[2] for x in runs], "MB", 0),
+                    "   drawn " + "/".join(drawn) if drawn else ""))
             cpu = {n: [x[0] for x in results[(n, clip)]] for n in chosen if results[(n, clip)]}
             hwm = {n: [x[2] for x in results[(n, clip)]] for n in chosen if results[(n, clip)]}
             for label, a, b, table, goal in (
                     ("CPU ours / cvlc X11 at our size", "ours", "cvlc X11, our size", cpu, 0.95),
-                    ("CPU ours / cvlc X11 at its own size", "ours", "cvlc X11, own size", cpu, 1.05),
+                    ("CPU ours / cvlc X11, both at the clip's size", "ours, own size",
+                     "cvlc X11, own size", cpu, 1.05),
+                    ("CPU ours at our size / cvlc at its own size", "ours", "cvlc X11, own size",
+                     cpu, None),
                     ("CPU ours / mpv X11 at our size", "ours", "mpv X11, our size", cpu, None),
                     ("CPU ours OpenGL / cvlc OpenGL at our size", "ours, OpenGL",
                      "cvlc OpenGL, our size", cpu, 1.05),
