@@ -20,6 +20,18 @@ export BUILD="${BUILD:-build}"
 # builds too: they read ORVANE_WERROR).
 export ORVANE_WERROR=ON
 suite_start=$(date +%s)
+logs="$BUILD/test-logs"
+mkdir -p "$logs"
+# The Windows libraries (a cold build is half an hour of CPU) start at once,
+# at the lowest priority: they take the time the Linux build and the first
+# stage leave idle (that stage mostly waits on windows and timers), and
+# take it from nobody. The Windows stage's own call waits for this one
+# (the script builds one at a time) and finds everything built; when this
+# one fails, that call builds again and shows why. In a process group of
+# its own, so that it ends with the suite.
+setsid nice -n 19 scripts/build-windows-deps.sh >"$logs/windows-deps.log" 2>&1 &
+deps_pid=$!
+trap 'kill -TERM -- "-$deps_pid" 2>/dev/null || true' EXIT INT TERM
 cmake -S . -B "$BUILD" -G Ninja -DORVANE_WERROR=ON
 cmake --build "$BUILD"
 echo "==> build took $(($(date +%s) - suite_start)) s"
@@ -43,18 +55,16 @@ if [ "${ORVANE_SERIAL_STAGES:-0}" = 1 ]; then
     scripts/run-stages.sh $first $windows $linux $last
 else
     scripts/run-stages.sh $first
-    logs="$BUILD/test-logs"
-    mkdir -p "$logs"
     # In a process group of its own, so that it ends with everything it
     # started when the other side fails.
     setsid scripts/run-stages.sh $windows >"$logs/windows.log" 2>&1 &
     windows_pid=$!
-    trap 'kill -TERM -- "-$windows_pid" 2>/dev/null || true' EXIT INT TERM
+    trap 'kill -TERM -- "-$windows_pid" "-$deps_pid" 2>/dev/null || true' EXIT INT TERM
     scripts/run-stages.sh $linux
     echo "==> waiting for the Windows stages"
     windows_status=0
     wait "$windows_pid" || windows_status=$?
-    trap - EXIT INT TERM
+    trap 'kill -TERM -- "-$deps_pid" 2>/dev/null || true' EXIT INT TERM
     cat "$logs/windows.log"
     [ "$windows_status" -eq 0 ] || exit 1
     scripts/run-stages.sh $last
