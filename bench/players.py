@@ -305,7 +305,8 @@ def play_to_end(player, clip, clip_size):
     end. A player that stays open at the end (ours) counts as ended once its
     CPU stops moving; its time is that of its last CPU use. The drawn size
     is that of the engine's picture window once the window is no longer
-    held, for the players drawing with VLC's X11 output (else None)."""
+    held, for the players drawing with VLC's X11 output (else None: its
+    OpenGL output draws the bars itself in a window of the whole area)."""
     start = time.monotonic()
     proc = player.start(clip)
     hwm = cpu = 0.0
@@ -349,7 +350,8 @@ def play_to_end(player, clip, clip_size):
             main = largest_window(player.windows(proc.pid))
             if main:
                 fit_video_area(main, clip_size)
-        if drawn is None and now >= start + 7.0 and player.name.startswith(("ours", "cvlc")):
+        if (drawn is None and now >= start + 7.0 and player.name.startswith(("ours", "cvlc"))
+                and "OpenGL" not in player.name):
             main = largest_window(player.windows(proc.pid))
             picture = picture_window(main) if main else None
             drawn = (picture[1], picture[2]) if picture else (0, 0)
