@@ -28,8 +28,11 @@ mkdir -p "$logs"
 # take it from nobody. The Windows stage's own call waits for this one
 # (the script builds one at a time) and finds everything built; when this
 # one fails, that call builds again and shows why. In a process group of
-# its own, so that it ends with the suite.
-setsid nice -n 19 scripts/build-windows-deps.sh >"$logs/windows-deps.log" 2>&1 &
+# its own, so that it ends with the suite; a new session is also a new
+# scheduling group of the kernel's, whose own priority is lowered too
+# (else the group would share the processors evenly with the suite's).
+setsid sh -c 'echo 19 >/proc/self/autogroup 2>/dev/null || true
+    exec nice -n 19 scripts/build-windows-deps.sh' >"$logs/windows-deps.log" 2>&1 &
 deps_pid=$!
 trap 'kill -TERM -- "-$deps_pid" 2>/dev/null || true' EXIT INT TERM
 cmake -S . -B "$BUILD" -G Ninja -DORVANE_WERROR=ON
