@@ -270,7 +270,9 @@ class WithStandIn(WineProgram):
         # moment, so the engine log shows the playlist. Its order is the
         # order the processes were created in (the core tests check that
         # rule); Wine's loader may create a later start's process first, so
-        # here only the playlist's contents are checked.
+        # here only the playlist's contents are checked. The window plays its
+        # own file at once, and plays the opening's first row again when a
+        # launch started before it joins, so a file may be played twice.
         with open(self.script, "w", encoding="utf-8") as f:
             for name in ("tone1.wav", "tone2.wav", "tone3.wav"):
                 f.write("%s\tlength=400\n" % name)
@@ -297,15 +299,16 @@ class WithStandIn(WineProgram):
                           if line.startswith("play ")]
         expected = [wine.windows_path(os.path.join(MEDIA, n))
                     for n in ("tone1.wav", "tone2.wav", "tone3.wav")]
-        desktop.wait_for(lambda: len(played()) >= 3, 30)
-        self.assertEqual(sorted(played()[:3]), expected, self.output(launches.index(first)))
+        desktop.wait_for(lambda: set(expected) <= set(played()), 30)
+        self.assertEqual(sorted(set(played())), expected, self.output(launches.index(first)))
         # One launch on its own afterwards replaces the playlist.
         time.sleep(1.5)
+        before = len(played())
         alone = self.start(["tone2.wav"])
         self.assertEqual(self.finish(alone), 0, self.output(3))
-        desktop.wait_for(lambda: len(played()) >= 4, 30)
+        desktop.wait_for(lambda: len(played()) > before, 30)
         time.sleep(1.0)
-        self.assertEqual(played()[3:], [expected[1]], self.engine_log())
+        self.assertEqual(played()[before:], [expected[1]], self.engine_log())
         desktop.close_window_id(main)
         self.assertEqual(self.finish(first), 0, self.output(launches.index(first)))
 
