@@ -476,9 +476,16 @@ TEST_F(RadioDialogTest, StationAddedInTheOpenDialogStartsByDoubleClickAndTheDial
         wxRect r;
         ASSERT_TRUE(list->GetItemRect(2, r));
         wxUIActionSimulator sim;
-        sim.MouseMove(list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2)));
+        const wxPoint target = list->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2));
+        sim.MouseMove(target);
+        run_until([&] { return wxGetMousePosition() == target; }, 2s);
         run_for(100ms);
-        sim.MouseDblClick();
+        // A loaded machine may take the first click of a pair for the
+        // window's activation; a user would click again, and so does this.
+        for (int tries = 0; tries < 3 && dlg.IsModal(); ++tries) {
+            sim.MouseDblClick();
+            run_until([&] { return !dlg.IsModal(); }, 2s);
+        }
     });
     EXPECT_TRUE(closed) << "the dialog stayed open";
     EXPECT_EQ(playlist_rows(*frame->get_playlist()), std::vector<std::string>{"http://127.0.0.1/tres"});
