@@ -574,6 +574,9 @@ TEST_F(UpdateCheck, CancellingTheDownloadEndsItAndLeavesNothing) {
             EXPECT_TRUE(cancel->IsShown() && cancel->IsEnabled());
             click(cancel);
             run_until([&] { return shown_progress_dialog() == nullptr; }, 10s);
+            // The download sees the stop at its next progress call (about
+            // once a second while the server stalls), then removes its file.
+            run_until([&] { return fs::is_empty(temp.path()); }, 5s);
             run_for(300ms);
         },
         box(log, wxID_YES), box(log, wxID_OK).Optional());
