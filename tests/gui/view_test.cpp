@@ -150,7 +150,9 @@ TEST_F(FullScreen, F11EntersEscLeavesAndTheWindowComesBackAsItWas) {
     frame->playback().add_to_playlist(media("video.mp4"));
     frame->playback().play_index(0);
     ASSERT_TRUE(run_until([&] { return frame->get_player().shows_video(); }));
-    frame->SetSize(wxRect(120, 80, 1000, 700));
+    // Wider than the window's least size, which it takes only once laid
+    // out: a narrower size would be widened after it was read as "before".
+    frame->SetSize(wxRect(120, 80, 1150, 720));
     const wxRect before = settled_rect();
 
     type(WXK_F11);
