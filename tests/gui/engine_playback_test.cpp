@@ -54,6 +54,18 @@ protected:
     }
 
     State state() { return frame->get_player().state(); }
+
+    // A live station: long.mp3 with ICY metadata, its StreamTitle `title`,
+    // paced like a live station so the engine reads each change as it
+    // comes instead of having buffered far ahead.
+    static Route station(const std::string& title) {
+        Route radio;
+        radio.icy_file = media("long.mp3");
+        radio.icy_title = title;
+        radio.icy_metaint = 4096;
+        radio.icy_rate = 8000;
+        return radio;
+    }
 };
 
 TEST_F(RealEngine, ListPlaysThroughAndStopsOnTheLastWithoutRepeat) {
@@ -88,13 +100,7 @@ TEST_F(RealEngine, TaggedFileShowsArtistAndTitle) {
 
 TEST_F(RealEngine, IcyStreamTitleBecomesTheTitleAndFollowsItsChanges) {
     TestServer server(TestServer::Mode::plain);
-    Route radio;
-    radio.icy_file = media("long.mp3");
-    radio.icy_title = "Tema Uno";
-    radio.icy_metaint = 4096;
-    // Paced like a live station, so the engine reads each change as it comes
-    // instead of having buffered far ahead.
-    radio.icy_rate = 8000;
+    Route radio = station("Tema Uno");
     server.set_route("/radio", radio);
 
     frame->playback().play_address(server.url("/radio"));
@@ -124,11 +130,7 @@ TEST_F(RealEngine, DroppedStationReconnectsAndEndsAfterTheLastTryWhenGone) {
         return n;
     };
     TestServer server(TestServer::Mode::plain);
-    Route radio;
-    radio.icy_file = media("long.mp3");
-    radio.icy_title = "Tema Uno";
-    radio.icy_metaint = 4096;
-    radio.icy_rate = 8000;
+    Route radio = station("Tema Uno");
     server.set_route("/radio", radio);
 
     frame->playback().play_address(server.url("/radio"));
