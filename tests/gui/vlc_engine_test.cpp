@@ -2,9 +2,12 @@
 // states, times in milliseconds, metadata, and its events, which name
 // their media.
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -144,6 +147,28 @@ TEST(VlcEngine, MuteHoldsBesideTheVolumeAndAcrossMedia) {
     EXPECT_TRUE(run_until([&] { return !engine->is_muted(); }));
     EXPECT_EQ(engine->volume(), 40);
     engine->stop();
+}
+
+int threads_of_this_process() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// The engine's own decoder count is one thread per core and one more; a
+// 360p picture is decoded by one. Playing it then starts four threads on
+// 15 cores (input, decoder, outputs), ten with the engine's count.
+TEST(VlcEngine, SmallPictureIsDecodedByOneThreadWhateverTheCores) {
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores < 12) GTEST_SKIP() << "a per-core count is not told apart on " << cores << " cores";
+    auto engine = make_engine();
+    const int before = threads_of_this_process();
+    engine->set_location(media("video.mp4"));  // 640 x 360 at 25 frames a second
+    engine->play();
+    ASSERT_TRUE(run_until([&] { return engine->is_playing() && engine->time() > 1000ms; }));
+    const int playing = threads_of_this_process();
+    engine->stop();
+    EXPECT_LE(playing - before, 6) << before << " threads before playing, " << playing
+                                   << " while playing";
 }
 
 TEST(VlcEngine, LibraryThatCannotBeLoadedIsTheMissingEngine) {

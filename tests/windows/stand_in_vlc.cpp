@@ -340,6 +340,22 @@ LIBVLC_API char* libvlc_media_get_meta(libvlc_media_t* media, libvlc_meta_t fiel
     return out;
 }
 
+// The stand-in reads no headers: the program then leaves the decoder to
+// the engine's own choice.
+LIBVLC_API void libvlc_media_add_option(libvlc_media_t*, const char*) {}
+LIBVLC_API int libvlc_media_parse_with_options(libvlc_media_t*, libvlc_media_parse_flag_t, int) {
+    return -1;
+}
+LIBVLC_API void libvlc_media_parse_stop(libvlc_media_t*) {}
+LIBVLC_API libvlc_media_parsed_status_t libvlc_media_get_parsed_status(libvlc_media_t*) {
+    return libvlc_media_parsed_status_failed;
+}
+LIBVLC_API unsigned libvlc_media_tracks_get(libvlc_media_t*, libvlc_media_track_t*** tracks) {
+    *tracks = nullptr;
+    return 0;
+}
+LIBVLC_API void libvlc_media_tracks_release(libvlc_media_track_t**, unsigned) {}
+
 LIBVLC_API libvlc_media_player_t* libvlc_media_player_new(libvlc_instance_t* instance) {
     if (!instance) return nullptr;
     instance->log("player_new");

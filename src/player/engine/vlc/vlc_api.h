@@ -33,6 +33,12 @@ public:
     X(libvlc_media_new_location)                  \
     X(libvlc_media_release)                       \
     X(libvlc_media_get_meta)                      \
+    X(libvlc_media_add_option)                    \
+    X(libvlc_media_parse_with_options)            \
+    X(libvlc_media_parse_stop)                    \
+    X(libvlc_media_get_parsed_status)             \
+    X(libvlc_media_tracks_get)                    \
+    X(libvlc_media_tracks_release)                \
     X(libvlc_media_player_new)                    \
     X(libvlc_media_player_release)                \
     X(libvlc_media_player_set_media)              \

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <thread>
 
+#include "player/decoder_threads.h"
 #include "player/intake.h"
 
 namespace orvane::player::vlc {
@@ -119,6 +121,15 @@ void VlcPlayer::on_engine_event(const libvlc_event_t* event, void* bridge) {
         case libvlc_MediaPlayerEncounteredError:
             b->send(PlayerEvent::Kind::failed, b->failure());
             break;
+        case libvlc_MediaParsedChanged: {
+            std::lock_guard<std::mutex> hold(b->lock);
+            // A word about a media given up on before is not this one's.
+            if (event->p_obj == b->parsing) {
+                b->parsed = true;
+                b->parsed_changed.notify_all();
+            }
+            break;
+        }
         default: break;
     }
 }
@@ -157,7 +168,55 @@ void VlcPlayer::set_location(const std::string& location) {
                                   libvlc_MediaMetaChanged, &VlcPlayer::on_engine_event,
                                   bridge_.get());
     }
+    if (media && !is_stream_address(location) && may_hold_video(location)) fit_decoder(media.get());
     api_->libvlc_media_player_set_media(player_.get(), media.get());
+}
+
+void VlcPlayer::fit_decoder(libvlc_media_t* media) {
+    // A local file's headers take a few milliseconds to read; a file on a
+    // slow disk or share plays with the engine's own thread count rather
+    // than holding the window longer.
+    constexpr int wait_ms = 200;
+    libvlc_event_manager_t* events = api_->libvlc_media_event_manager(media);
+    api_->libvlc_event_attach(events, libvlc_MediaParsedChanged, &VlcPlayer::on_engine_event,
+                              bridge_.get());
+    {
+        std::unique_lock<std::mutex> hold(bridge_->lock);
+        bridge_->parsing = media;
+        bridge_->parsed = false;
+    }
+    bool parsed = false;
+    if (api_->libvlc_media_parse_with_options(media, libvlc_media_parse_local, wait_ms) == 0) {
+        std::unique_lock<std::mutex> hold(bridge_->lock);
+        parsed = bridge_->parsed_changed.wait_for(hold, std::chrono::milliseconds(wait_ms + 50),
+                                                  [&] { return bridge_->parsed; });
+    }
+    if (!parsed) api_->libvlc_media_parse_stop(media);
+    api_->libvlc_event_detach(events, libvlc_MediaParsedChanged, &VlcPlayer::on_engine_event,
+                              bridge_.get());
+    {
+        std::lock_guard<std::mutex> hold(bridge_->lock);
+        bridge_->parsing = nullptr;
+    }
+    if (!parsed || api_->libvlc_media_get_parsed_status(media) != libvlc_media_parsed_status_done) {
+        return;
+    }
+    VideoTrackFacts video;
+    libvlc_media_track_t** tracks = nullptr;
+    const unsigned count = api_->libvlc_media_tracks_get(media, &tracks);
+    for (unsigned i = 0; i < count; ++i) {
+        const libvlc_media_track_t* track = tracks[i];
+        if (track->i_type != libvlc_track_video || !track->video) continue;
+        video = {track->video->i_width, track->video->i_height, track->video->i_frame_rate_num,
+                 track->video->i_frame_rate_den, track->i_codec};
+        break;
+    }
+    if (tracks) api_->libvlc_media_tracks_release(tracks, count);
+    const int threads = decoder_threads(video, std::thread::hardware_concurrency());
+    if (threads > 0) {
+        const std::string option = ":avcodec-threads=" + std::to_string(threads);
+        api_->libvlc_media_add_option(media, option.c_str());
+    }
 }
 
 bool VlcPlayer::has_media() const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,11 @@ private:
         std::vector<std::string> errors;
         std::vector<std::string> input_errors;
         decltype(&::libvlc_log_get_object) get_object = nullptr;
+        // The media whose headers are being read, and whether the engine
+        // has said it is done with them.
+        libvlc_media_t* parsing = nullptr;
+        bool parsed = false;
+        std::condition_variable parsed_changed;
         void send(PlayerEvent::Kind kind, std::string detail = {});
         void note_error(const char* object_type, std::string text);
         // Why the media failed, in the engine's words; empty if unknown.
@@ -75,6 +81,9 @@ private:
     static void on_engine_event(const libvlc_event_t* event, void* bridge);
     static void on_engine_log(void* bridge, int level, const libvlc_log_t* context,
                               const char* format, va_list args);
+    // Reads a local file's headers and sizes the video decoder for its
+    // picture (player/decoder_threads.h).
+    void fit_decoder(libvlc_media_t* media);
     // Gives a held video track back; `resume_at_held_time` refills the
     // picture from where it was paused (for resuming, not for a seek).
     void release_video(bool resume_at_held_time);
