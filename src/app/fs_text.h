@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 namespace orvane {
 
@@ -14,6 +15,22 @@ inline std::filesystem::path to_path(const std::string& utf8) {
 inline std::string from_path(const std::filesystem::path& p) {
     const std::u8string u = p.u8string();
     return std::string(u.begin(), u.end());
+}
+
+// The name of a folder's entry, from a path its folder listing made: the
+// listing puts the system's own separator before the name, so the name is
+// cut off the path's text instead of splitting the whole path into parts
+// (which cost a walk of a large tree a tenth of its time).
+inline std::string listed_name(const std::filesystem::path& p) {
+    using native_string = std::filesystem::path::string_type;
+    const native_string& native = p.native();
+    const auto cut = native.rfind(std::filesystem::path::preferred_separator);
+    native_string leaf = cut == native_string::npos ? native : native.substr(cut + 1);
+    if constexpr (std::is_same_v<native_string, std::string>) {
+        return leaf;
+    } else {
+        return from_path(std::filesystem::path(std::move(leaf)));
+    }
 }
 
 // True when something exists at the path; a link whose target is missing

@@ -14,43 +14,70 @@ namespace orvane {
 
 namespace {
 
+// An entry of a folder that the walk goes on with: a media file, or a
+// folder to walk. Its key sorts it among its siblings as its full path
+// sorts among every path found: a folder's name carries the separator that
+// follows it in its paths. Sorting each folder's short names so, and
+// walking in that order, gives the paths in byte order without comparing
+// their long shared beginnings.
+struct Listed {
+    std::string key;
+    bool folder;
+};
+
 // False once the walk must stop: the budget's entries are used up, or a
 // file was found with no row left for it.
 bool scan_into(const fs::path& dir, const std::string& dir_text, PathStyle style,
                IntakeBudget& budget, std::vector<std::string>& out) {
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec) return true;  // a folder that cannot be listed is passed over
-    const auto take = [&](const std::string& name) {
-        if (out.size() >= budget.rows_left()) {
-            budget.cut_rows();
-            return false;
-        }
-        out.push_back(join_path(dir_text, name, style));
-        return true;
-    };
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) return true;
-        if (!budget.look_at_entry()) return false;
-        const fs::directory_entry& entry = *it;
-        const std::string name = from_path(entry.path().filename());
-        std::error_code type_ec;
-        // The entry's own type comes with the listing; only links need a
-        // look at their target.
-        if (entry.is_symlink(type_ec)) {
-            if (!has_media_extension(name)) continue;
-            const auto target = fs::status(entry.path(), type_ec);
-            if (type_ec || fs::is_directory(target) || !fs::exists(target)) continue;
-            if (!take(name)) return false;
-        } else if (entry.is_directory(type_ec)) {
-            if (!scan_into(entry.path(), join_path(dir_text, name, style), style, budget, out)) {
-                return false;
+    const char separator = style == PathStyle::Windows ? '\\' : '/';
+    std::vector<Listed> listed;
+    bool walk_on = true;
+    {
+        std::error_code ec;
+        fs::directory_iterator it(dir, ec);
+        if (ec) return true;  // a folder that cannot be listed is passed over
+        for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+            if (ec) break;  // what was listed is still taken
+            if (!budget.look_at_entry()) {
+                walk_on = false;
+                break;
             }
-        } else if (has_media_extension(name)) {
-            if (!take(name)) return false;
+            const fs::directory_entry& entry = *it;
+            std::string name = listed_name(entry.path());
+            std::error_code type_ec;
+            // The entry's own type comes with the listing; only links need
+            // a look at their target.
+            if (entry.is_symlink(type_ec)) {
+                if (!has_media_extension(name)) continue;
+                const auto target = fs::status(entry.path(), type_ec);
+                if (type_ec || fs::is_directory(target) || !fs::exists(target)) continue;
+                listed.push_back({std::move(name), false});
+            } else if (entry.is_directory(type_ec)) {
+                name += separator;
+                listed.push_back({std::move(name), true});
+            } else if (has_media_extension(name)) {
+                listed.push_back({std::move(name), false});
+            }
         }
     }
-    return true;
+    std::sort(listed.begin(), listed.end(),
+              [](const Listed& a, const Listed& b) { return a.key < b.key; });
+    for (Listed& item : listed) {
+        if (item.folder) {
+            item.key.pop_back();
+            if (!scan_into(dir / to_path(item.key), join_path(dir_text, item.key, style), style,
+                           budget, out)) {
+                return false;
+            }
+        } else {
+            if (out.size() >= budget.rows_left()) {
+                budget.cut_rows();
+                return false;
+            }
+            out.push_back(join_path(dir_text, item.key, style));
+        }
+    }
+    return walk_on;
 }
 
 bool m3u_line_is_absolute(std::string_view line, PathStyle style) {
@@ -67,9 +94,8 @@ bool m3u_line_is_absolute(std::string_view line, PathStyle style) {
 std::vector<std::string> scan_media_folder(const std::string& folder, PathStyle style,
                                            IntakeBudget& budget) {
     std::vector<std::string> found;
+    // Found in byte order, which for UTF-8 is code-point order.
     scan_into(to_path(folder), folder, style, budget, found);
-    // Byte order of UTF-8 is code-point order.
-    std::sort(found.begin(), found.end());
     budget.take_rows(found.size());
     return found;
 }
