@@ -1,4 +1,5 @@
 // Folder scans on real folders and M3U lists.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -48,6 +49,20 @@ TEST_F(TempTree, FolderScanSortsByCodePointAcrossSubfolders) {
     EXPECT_EQ(orvane::scan_media_folder(root_.string()),
               (std::vector<std::string>{at("A.mp3"), at("Sub/c.mp3"), at("Sub/deep/e.FLAC"),
                                         at("b.mp3"), at("sub2/d.MP3"), at("x.mpeg")}));
+}
+
+// A folder's paths go on with its separator: "d 2/" (space) before
+// "d.mp3", "d/" before "d_z.mp3", and a folder whose name begins another's.
+TEST_F(TempTree, FolderScanOrdersAFolderByThePathsUnderIt) {
+    for (const char* f : {"d/x.mp3", "d 2/y.mp3", "d.mp3", "d_z.mp3", "dd/w.mp3", "\xc3\xa9.mp3",
+                          "z.mp3"}) {
+        touch(f);
+    }
+    std::vector<std::string> by_bytes{at("d/x.mp3"), at("d 2/y.mp3"), at("d.mp3"), at("d_z.mp3"),
+                                      at("dd/w.mp3"), at("\xc3\xa9.mp3"), at("z.mp3")};
+    std::sort(by_bytes.begin(), by_bytes.end());
+    EXPECT_EQ(orvane::scan_media_folder(root_.string()), by_bytes);
+    EXPECT_EQ(by_bytes.front(), at("d 2/y.mp3"));
 }
 
 TEST_F(TempTree, FolderScanLinksAndUnlistableFolders) {
