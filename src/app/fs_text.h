@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <string>
-#include <type_traits>
 
 namespace orvane {
 
@@ -22,15 +21,14 @@ inline std::string from_path(const std::filesystem::path& p) {
 // cut off the path's text instead of splitting the whole path into parts
 // (which cost a walk of a large tree a tenth of its time).
 inline std::string listed_name(const std::filesystem::path& p) {
-    using native_string = std::filesystem::path::string_type;
-    const native_string& native = p.native();
+    const auto& native = p.native();
     const auto cut = native.rfind(std::filesystem::path::preferred_separator);
-    native_string leaf = cut == native_string::npos ? native : native.substr(cut + 1);
-    if constexpr (std::is_same_v<native_string, std::string>) {
-        return leaf;
-    } else {
-        return from_path(std::filesystem::path(std::move(leaf)));
-    }
+    const auto start = cut == std::filesystem::path::string_type::npos ? 0 : cut + 1;
+#ifdef _WIN32
+    return from_path(std::filesystem::path(native.substr(start)));  // UTF-16 there
+#else
+    return native.substr(start);
+#endif
 }
 
 // True when something exists at the path; a link whose target is missing
