@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/fs_text.h"
 #include "player/intake.h"
 
 namespace fs = std::filesystem;
@@ -28,9 +29,11 @@ protected:
         fs::permissions(root_ / "locked", fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(root_, ec);
     }
-    void touch(const fs::path& rel, const std::string& content = "") {
-        fs::create_directories((root_ / rel).parent_path());
-        std::ofstream(root_ / rel, std::ios::binary) << content;
+    // `rel` is UTF-8, which a plain string is not on Windows.
+    void touch(const std::string& rel, const std::string& content = "") {
+        const fs::path file = root_ / orvane::to_path(rel);
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << content;
     }
     // `rel` (written with "/") under the root, joined as the scan joins.
     std::string at(const std::string& rel) const {
