@@ -29,7 +29,6 @@ struct Listed {
 // file was found with no row left for it.
 bool scan_into(const fs::path& dir, const std::string& dir_text, PathStyle style,
                IntakeBudget& budget, std::vector<std::string>& out) {
-    const char separator = style == PathStyle::Windows ? '\\' : '/';
     std::vector<Listed> listed;
     bool walk_on = true;
     {
@@ -53,7 +52,7 @@ bool scan_into(const fs::path& dir, const std::string& dir_text, PathStyle style
                 if (type_ec || fs::is_directory(target) || !fs::exists(target)) continue;
                 listed.push_back({std::move(name), false});
             } else if (entry.is_directory(type_ec)) {
-                name += separator;
+                name += path_separator(style);
                 listed.push_back({std::move(name), true});
             } else if (has_media_extension(name)) {
                 listed.push_back({std::move(name), false});

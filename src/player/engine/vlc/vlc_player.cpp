@@ -181,7 +181,7 @@ void VlcPlayer::fit_decoder(libvlc_media_t* media) {
     api_->libvlc_event_attach(events, libvlc_MediaParsedChanged, &VlcPlayer::on_engine_event,
                               bridge_.get());
     {
-        std::unique_lock<std::mutex> hold(bridge_->lock);
+        std::lock_guard<std::mutex> hold(bridge_->lock);
         bridge_->parsing = media;
         bridge_->parsed = false;
     }
