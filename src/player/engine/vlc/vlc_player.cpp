@@ -52,10 +52,11 @@ VlcPlayer::~VlcPlayer() {
         std::lock_guard<std::mutex> hold(bridge_->lock);
         bridge_->sink = nullptr;
     }
-    // The bridge goes before the instance, which still writes messages as
-    // it winds down; the engine waits for a message being handed over.
+    // The instance still writes messages as it winds down; they are not
+    // kept (the engine waits for a message being handed over).
     api_->libvlc_log_unset(instance_->get());
-    // The player handle is released next, then the instance.
+    // The player handle is released next, then the instance, then the
+    // bridge.
 }
 
 void VlcPlayer::Bridge::send(PlayerEvent::Kind kind, std::string detail) {

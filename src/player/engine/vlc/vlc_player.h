@@ -55,7 +55,7 @@ public:
     bool holds_video() const override { return held_.has_value(); }
 
 private:
-    // What the engine's callbacks reach. It outlives the player (the
+    // What the engine's callbacks reach. It outlives the engine (the
     // destructor silences it before releasing), and the lock keeps a
     // callback from running into a sink that is being torn down.
     struct Bridge {
@@ -93,10 +93,13 @@ private:
         libvlc_time_t time;
     };
     std::optional<HeldVideo> held_;
-    // Declared before the player handle: the instance goes last.
+    // Declared first, so it goes after the instance: releasing the instance
+    // waits for the engine's threads, and until then a media's header read
+    // that was given up on may still be winding down and speak to it.
+    std::unique_ptr<Bridge> bridge_ = std::make_unique<Bridge>();
+    // Declared before the player handle: the instance goes after the player.
     std::unique_ptr<VlcInstance> instance_;
     ApiPtr api_;
-    std::unique_ptr<Bridge> bridge_ = std::make_unique<Bridge>();
     PlayerHandle player_;
 };
 
