@@ -156,19 +156,58 @@ int threads_of_this_process() {
 
 // The engine's own decoder count is one thread per core and one more; a
 // 360p picture is decoded by one. Playing it then starts four threads on
-// 15 cores (input, decoder, outputs), ten with the engine's count.
+// 15 cores (input, decoder, outputs), ten with the engine's count. The same
+// whether its headers were read when it was set or ahead, on the thread
+// that made the engine (as at start-up).
 TEST(VlcEngine, SmallPictureIsDecodedByOneThreadWhateverTheCores) {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (cores < 12) GTEST_SKIP() << "a per-core count is not told apart on " << cores << " cores";
+    const std::string video = media("video.mp4");  // 640 x 360 at 25 frames a second
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read when set");
+        std::unique_ptr<Engine> engine;
+        std::thread([&] {
+            engine = make_engine();
+            if (ahead) engine->prepare(video);
+        }).join();
+        const int before = threads_of_this_process();
+        engine->set_location(video);
+        engine->play();
+        ASSERT_TRUE(run_until([&] { return engine->is_playing() && engine->time() > 1000ms; }));
+        const int playing = threads_of_this_process();
+        engine->stop();
+        EXPECT_LE(playing - before, 6) << before << " threads before playing, " << playing
+                                       << " while playing";
+    }
+}
+
+// What was read ahead stands in only for the same location: another one
+// set first plays itself, and the one read ahead, set later, plays too.
+// A folder is not read ahead (its headers would be its listing).
+TEST(VlcEngine, MediaReadAheadIsPlayedOnlyForItsOwnLocation) {
     auto engine = make_engine();
-    const int before = threads_of_this_process();
-    engine->set_location(media("video.mp4"));  // 640 x 360 at 25 frames a second
+    engine->prepare(media("video.mp4"));
+    engine->set_location(media("tagged.mp3"));
     engine->play();
-    ASSERT_TRUE(run_until([&] { return engine->is_playing() && engine->time() > 1000ms; }));
-    const int playing = threads_of_this_process();
+    std::optional<orvane::player::NowPlayingMeta> meta;
+    EXPECT_TRUE(run_until([&] {
+        meta = engine->meta();
+        return meta && !meta->artist.empty();
+    }));
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->title, "Prueba de Tono");
+    engine->set_location(media("video.mp4"));
+    engine->play();
+    EXPECT_TRUE(run_until([&] { return engine->is_playing() && engine->time() > 0ms; }));
     engine->stop();
-    EXPECT_LE(playing - before, 6) << before << " threads before playing, " << playing
-                                   << " while playing";
+
+    TempDir dir;
+    auto other = make_engine();
+    other->prepare(dir.str());
+    other->set_location(media("video.mp4"));
+    other->play();
+    EXPECT_TRUE(run_until([&] { return other->is_playing() && other->time() > 0ms; }));
+    other->stop();
 }
 
 TEST(VlcEngine, LibraryThatCannotBeLoadedIsTheMissingEngine) {

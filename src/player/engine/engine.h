@@ -78,6 +78,12 @@ public:
 
     // Replaces the player's media by one made from a path or an address.
     virtual void set_location(const std::string& location) = 0;
+    // Reads ahead what playing `location` first needs (a local file's
+    // headers), so that a set_location of the same location that follows
+    // is quick. Called at most once, before anything plays; it may be
+    // called on the thread that made the engine, which then hands the
+    // engine to the GUI thread.
+    virtual void prepare(const std::string& location) { (void)location; }
     virtual bool has_media() const = 0;
     // The metadata of the player's media, or nothing when it has none.
     virtual std::optional<NowPlayingMeta> meta() const = 0;

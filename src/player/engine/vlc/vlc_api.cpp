@@ -43,14 +43,8 @@ std::string VlcMedia::meta(libvlc_meta_t field) const {
 }
 
 VlcInstance::VlcInstance(const std::vector<std::string>& library_candidates,
-                         const std::optional<std::string>& plugin_dir,
                          const std::vector<std::string>& options) {
     api_ = VlcApi::load(library_candidates);
-    if (plugin_dir) {
-        // The engine reads its plug-in folder from the environment when it
-        // starts; set before libvlc_new so the folder beside us wins.
-        platform::set_env("VLC_PLUGIN_PATH", *plugin_dir);
-    }
     std::vector<const char*> argv;
     for (const auto& option : options) argv.push_back(option.c_str());
     instance_ = InstanceHandle(api_, api_->libvlc_new(static_cast<int>(argv.size()), argv.data()));

@@ -133,9 +133,10 @@ public:
 class VlcInstance {
 public:
     // `options` are the engine's own command-line options (such as the
-    // video output to use). Throws EngineMissing / EngineError.
+    // video output to use). The plug-in folder is read from the
+    // environment (locate_engine in vlc_engine.h sets it). Throws
+    // EngineMissing / EngineError.
     VlcInstance(const std::vector<std::string>& library_candidates,
-                const std::optional<std::string>& plugin_dir,
                 const std::vector<std::string>& options = {});
 
     const ApiPtr& api() const { return api_; }

@@ -7,7 +7,7 @@
 
 namespace orvane::player::vlc {
 
-std::unique_ptr<Engine> make_engine(const std::vector<std::string>& options) {
+EngineLocation locate_engine() {
     // The library and plug-in folder beside the executable where the
     // location rules find them, else the installed ones.
     std::string exe_dir;
@@ -16,8 +16,20 @@ std::unique_ptr<Engine> make_engine(const std::vector<std::string>& options) {
     } catch (const platform::SystemError&) {
         // Without our own folder only the installed engine can be found.
     }
-    return std::make_unique<VlcPlayer>(std::make_unique<VlcInstance>(
-        engine_library_candidates(exe_dir), engine_plugin_dir(exe_dir), options));
+    EngineLocation where{engine_library_candidates(exe_dir), engine_plugin_dir(exe_dir)};
+    // Read by the engine when its instance is made; set first so that the
+    // folder beside us wins.
+    if (where.plugin_dir) platform::set_env("VLC_PLUGIN_PATH", *where.plugin_dir);
+    return where;
+}
+
+std::unique_ptr<Engine> make_engine(const EngineLocation& where,
+                                    const std::vector<std::string>& options) {
+    return std::make_unique<VlcPlayer>(std::make_unique<VlcInstance>(where.libraries, options));
+}
+
+std::unique_ptr<Engine> make_engine(const std::vector<std::string>& options) {
+    return make_engine(locate_engine(), options);
 }
 
 }  // namespace orvane::player::vlc

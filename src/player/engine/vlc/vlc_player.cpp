@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <thread>
+#include <utility>
 
+#include "app/fs_text.h"
 #include "player/decoder_threads.h"
 #include "player/intake.h"
+#include "player/media_types.h"
 
 namespace orvane::player::vlc {
 
@@ -29,6 +34,11 @@ EngineState state_of(libvlc_state_t state) {
 // The engine answers -1 for a time or length it does not know.
 std::chrono::milliseconds known_or_zero(libvlc_time_t ms) {
     return std::chrono::milliseconds(ms > 0 ? ms : 0);
+}
+
+// Streams and the audio-only formats play without a header read first.
+bool reads_headers_first(const std::string& location) {
+    return !is_stream_address(location) && may_hold_video(location);
 }
 
 }  // namespace
@@ -149,11 +159,11 @@ void VlcPlayer::on_event(EventSink sink) {
 }
 
 void VlcPlayer::set_location(const std::string& location) {
-    libvlc_media_t* raw = is_stream_address(location)
-                              ? api_->libvlc_media_new_location(instance_->get(), location.c_str())
-                              : api_->libvlc_media_new_path(instance_->get(), location.c_str());
+    // The one prepared goes with the first media set, whichever it is.
+    std::optional<Prepared> ahead = std::exchange(prepared_, std::nullopt);
+    const bool read_ahead = ahead && ahead->location == location;
     // The player keeps its own reference; ours goes with `media`.
-    VlcMedia media(api_, raw);
+    VlcMedia media = read_ahead ? std::move(ahead->media) : new_media(location);
     held_.reset();  // the new media chooses its own tracks
     {
         std::lock_guard<std::mutex> hold(bridge_->lock);
@@ -169,8 +179,27 @@ void VlcPlayer::set_location(const std::string& location) {
                                   libvlc_MediaMetaChanged, &VlcPlayer::on_engine_event,
                                   bridge_.get());
     }
-    if (media && !is_stream_address(location) && may_hold_video(location)) fit_decoder(media.get());
+    if (media && !read_ahead && reads_headers_first(location)) fit_decoder(media.get());
     api_->libvlc_media_player_set_media(player_.get(), media.get());
+}
+
+void VlcPlayer::prepare(const std::string& location) {
+    // Only a file: a folder's headers would be its listing.
+    std::error_code ec;
+    if (!reads_headers_first(location) || is_m3u_path(location) ||
+        !std::filesystem::is_regular_file(to_path(location), ec)) {
+        return;
+    }
+    VlcMedia media = new_media(location);
+    if (!media) return;
+    fit_decoder(media.get());
+    prepared_ = Prepared{location, std::move(media)};
+}
+
+VlcMedia VlcPlayer::new_media(const std::string& location) const {
+    return VlcMedia(api_, is_stream_address(location)
+                              ? api_->libvlc_media_new_location(instance_->get(), location.c_str())
+                              : api_->libvlc_media_new_path(instance_->get(), location.c_str()));
 }
 
 void VlcPlayer::fit_decoder(libvlc_media_t* media) {

@@ -27,6 +27,7 @@ public:
     std::uint64_t media_serial() const override { return bridge_->serial.load(); }
 
     void set_location(const std::string& location) override;
+    void prepare(const std::string& location) override;
     bool has_media() const override;
     std::optional<NowPlayingMeta> meta() const override;
 
@@ -81,6 +82,7 @@ private:
     static void on_engine_event(const libvlc_event_t* event, void* bridge);
     static void on_engine_log(void* bridge, int level, const libvlc_log_t* context,
                               const char* format, va_list args);
+    VlcMedia new_media(const std::string& location) const;
     // Reads a local file's headers and sizes the video decoder for its
     // picture (player/decoder_threads.h).
     void fit_decoder(libvlc_media_t* media);
@@ -101,6 +103,12 @@ private:
     std::unique_ptr<VlcInstance> instance_;
     ApiPtr api_;
     PlayerHandle player_;
+    // The media prepare() made, kept for the set_location that follows.
+    struct Prepared {
+        std::string location;
+        VlcMedia media;
+    };
+    std::optional<Prepared> prepared_;
 };
 
 }  // namespace orvane::player::vlc
