@@ -15,6 +15,7 @@ namespace orvane::player {
 struct DisplayFacts {
     bool x11 = false;                 // an X11 display (not Windows, not macOS)
     bool gl_hardware = false;         // its OpenGL is drawn by a GPU
+    bool gpu = false;                 // a GPU can be reached at all (see GlClues)
     // ORVANE_VIDEO_OUTPUT, to measure one output against the other: "gl"
     // keeps the engine's OpenGL output, "x11" turns OpenGL off; any other
     // value counts as unset.
@@ -26,6 +27,9 @@ struct DisplayFacts {
 // to the engine's own choice, which puts OpenGL first. Turning the OpenGL
 // providers off leaves that choice to XVideo or the plain X11 output, and
 // the picture is then scaled in software with the cheaper bilinear filter.
+// On an X11 display with no GPU in reach the engine is told not to look for
+// a hardware decoder. Options written ":name=value" are the engine's media
+// options, given to every media.
 std::vector<std::string> engine_options(const DisplayFacts& facts);
 
 // What the X server and the environment say about OpenGL, gathered by the
@@ -37,5 +41,8 @@ struct GlClues {
     bool render_node = false;       // a GPU render node (/dev/dri/renderD*) can be opened
 };
 bool gl_is_hardware(const GlClues& clues);
+// Whether a GPU can be reached for decoding: VA-API opens a render node,
+// NVIDIA's VDPAU comes with its GLX.
+bool gpu_in_reach(const GlClues& clues);
 
 }  // namespace orvane::player

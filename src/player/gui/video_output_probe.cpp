@@ -68,6 +68,7 @@ DisplayFacts probe_display() {
         clues.server_direct_rendering = has("DRI3") || has("DRI2");
         clues.render_node = render_node_opens();
         facts.gl_hardware = gl_is_hardware(clues);
+        facts.gpu = gpu_in_reach(clues);
     }
 #endif
     return facts;

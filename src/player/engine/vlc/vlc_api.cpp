@@ -46,7 +46,13 @@ VlcInstance::VlcInstance(const std::vector<std::string>& library_candidates,
                          const std::vector<std::string>& options) {
     api_ = VlcApi::load(library_candidates);
     std::vector<const char*> argv;
-    for (const auto& option : options) argv.push_back(option.c_str());
+    for (const auto& option : options) {
+        if (option.starts_with(':')) {
+            media_options_.push_back(option);
+        } else {
+            argv.push_back(option.c_str());
+        }
+    }
     instance_ = InstanceHandle(api_, api_->libvlc_new(static_cast<int>(argv.size()), argv.data()));
     if (!instance_) {
         const char* msg = api_->libvlc_errmsg();

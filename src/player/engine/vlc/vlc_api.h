@@ -133,18 +133,22 @@ public:
 class VlcInstance {
 public:
     // `options` are the engine's own command-line options (such as the
-    // video output to use). The plug-in folder is read from the
-    // environment (locate_engine in vlc_engine.h sets it). Throws
-    // EngineMissing / EngineError.
+    // video output to use); those written as media options (":name=value")
+    // are kept for every media instead, for the settings the player takes
+    // over from the instance as it is made (the hardware decoder's). The
+    // plug-in folder is read from the environment (locate_engine in
+    // vlc_engine.h sets it). Throws EngineMissing / EngineError.
     VlcInstance(const std::vector<std::string>& library_candidates,
                 const std::vector<std::string>& options = {});
 
     const ApiPtr& api() const { return api_; }
     libvlc_instance_t* get() const { return instance_.get(); }
+    const std::vector<std::string>& media_options() const { return media_options_; }
 
 private:
     ApiPtr api_;
     InstanceHandle instance_;
+    std::vector<std::string> media_options_;
 };
 
 }  // namespace orvane::player::vlc

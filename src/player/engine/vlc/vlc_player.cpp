@@ -197,9 +197,15 @@ void VlcPlayer::prepare(const std::string& location) {
 }
 
 VlcMedia VlcPlayer::new_media(const std::string& location) const {
-    return VlcMedia(api_, is_stream_address(location)
-                              ? api_->libvlc_media_new_location(instance_->get(), location.c_str())
-                              : api_->libvlc_media_new_path(instance_->get(), location.c_str()));
+    VlcMedia media(api_, is_stream_address(location)
+                             ? api_->libvlc_media_new_location(instance_->get(), location.c_str())
+                             : api_->libvlc_media_new_path(instance_->get(), location.c_str()));
+    if (media) {
+        for (const auto& option : instance_->media_options()) {
+            api_->libvlc_media_add_option(media.get(), option.c_str());
+        }
+    }
+    return media;
 }
 
 void VlcPlayer::fit_decoder(libvlc_media_t* media) {
