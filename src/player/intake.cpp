@@ -187,4 +187,11 @@ bool is_stream_address(std::string_view location) {
     return true;
 }
 
+bool takes_in_by_name(const std::vector<std::string>& paths,
+                      const std::function<bool(const std::string&)>& is_plain_file) {
+    return std::all_of(paths.begin(), paths.end(), [&](const std::string& path) {
+        return is_stream_address(path) || (!is_m3u_path(path) && is_plain_file(path));
+    });
+}
+
 }  // namespace orvane

@@ -110,4 +110,10 @@ void read_m3u(const std::string& path, const std::function<void(std::string)>& a
 bool m3u_line_is_address(std::string_view line);
 bool is_stream_address(std::string_view location);
 
+// Whether taking in `paths` reads nothing but their names: each is a stream
+// address or a plain file (as `is_plain_file` finds it) that is not an M3U
+// list, so there is no folder to walk and no list to read.
+bool takes_in_by_name(const std::vector<std::string>& paths,
+                      const std::function<bool(const std::string&)>& is_plain_file);
+
 }  // namespace orvane

@@ -198,6 +198,25 @@ TEST(Intake, ExtensionsAndKinds) {
     EXPECT_FALSE(orvane::is_stream_address(""));
 }
 
+// A command line loads without reading anything only when every path is a
+// plain file or an address: a folder is walked, a list is read.
+TEST(Intake, TakenInByNameAreFilesAndAddressesOnly) {
+    const auto plain = [](const std::string& p) { return p.find("file") != std::string::npos; };
+    const struct {
+        std::vector<std::string> paths;
+        bool by_name;
+    } cases[] = {
+        {{"/m/file.mp4", "/m/file2.mp3"}, true},
+        {{"/m/file.mp4", "https://radio/x"}, true},
+        {{"/m/file.mp4", "/m/folder"}, false},
+        {{"/m/file-list.M3U", "/m/file.mp4"}, false},
+        {{"/m/missing.mp4"}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(orvane::takes_in_by_name(c.paths, plain), c.by_name) << c.paths.back();
+    }
+}
+
 // A row that a list gives plays as an address exactly when its line was one
 // of the three the list rule takes as is; other schemes and capitals are
 // joined to the list's folder and play as paths, and so does a Windows

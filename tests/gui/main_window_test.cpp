@@ -139,6 +139,8 @@ TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
     FrameGuard f(new MediaPlayerFrame({a, dir.str() + "/missing.mp3", folder.string(),
                                        dir.str() + "/l.m3u"},
                                       scripted_engine(&engine)));
+    // A folder to walk and a list to read: start-up shows the window first.
+    EXPECT_FALSE(f->CommandLineLoadsAtOnce());
     f->LoadCommandLine();
     const std::string m = folder.string();
     EXPECT_EQ(playlist_rows(*f->get_playlist()),
@@ -147,6 +149,16 @@ TEST(MainWindow, CommandLineSkipsMissingPathsAndExpandsFoldersAndLists) {
     EXPECT_EQ(f->playback().current_index(), 0);
     EXPECT_EQ(f->GetTitle(), "Orvane Media Player - tone1.wav");
     EXPECT_EQ(engine->location(), a);
+}
+
+// Files and addresses alone load before the window shows, once the engine
+// can set the first at once.
+TEST(MainWindow, CommandLineOfFilesAndAddressesLoadsAtOnce) {
+    FrameGuard files(
+        new MediaPlayerFrame({media("tone1.wav"), "http://127.0.0.1:9/live"}, scripted_engine()));
+    EXPECT_TRUE(files->CommandLineLoadsAtOnce());
+    FrameGuard none(new MediaPlayerFrame({}, scripted_engine()));
+    EXPECT_FALSE(none->CommandLineLoadsAtOnce());
 }
 
 TEST(MainWindow, UnreadableListWritesTheDiagnosticLine) {

@@ -186,8 +186,13 @@ TEST(VlcEngine, SmallPictureIsDecodedByOneThreadWhateverTheCores) {
 // A folder is not read ahead (its headers would be its listing).
 TEST(VlcEngine, MediaReadAheadIsPlayedOnlyForItsOwnLocation) {
     auto engine = make_engine();
+    EXPECT_FALSE(engine->sets_at_once(media("video.mp4")));
     engine->prepare(media("video.mp4"));
+    EXPECT_TRUE(engine->sets_at_once(media("video.mp4")));
+    EXPECT_FALSE(engine->sets_at_once(media("video2.mp4")));
+    EXPECT_TRUE(engine->sets_at_once("http://127.0.0.1:9/radio"));
     engine->set_location(media("tagged.mp3"));
+    EXPECT_FALSE(engine->sets_at_once(media("video.mp4")));
     engine->play();
     std::optional<orvane::player::NowPlayingMeta> meta;
     EXPECT_TRUE(run_until([&] {
@@ -204,6 +209,7 @@ TEST(VlcEngine, MediaReadAheadIsPlayedOnlyForItsOwnLocation) {
     TempDir dir;
     auto other = make_engine();
     other->prepare(dir.str());
+    EXPECT_FALSE(other->sets_at_once(dir.str()));
     other->set_location(media("video.mp4"));
     other->play();
     EXPECT_TRUE(run_until([&] { return other->is_playing() && other->time() > 0ms; }));

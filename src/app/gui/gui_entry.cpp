@@ -64,13 +64,21 @@ public:
         orvane::gui::ApplicationPosts::open(*this);
         const orvane::player::gui::MainWindow window =
             orvane::player::gui::create_main_window(args_, std::move(claimed_port_));
-        window.frame->Show();
-        // The window's map request goes out first; the engine then opens
-        // the first media on its own threads while the window manager maps
-        // the window and the toolkit draws it, instead of after that drawing
-        // (a fifth of a second here).
-        flush_display();
-        window.load_command_line();
+        if (window.loads_at_once) {
+            // Nothing to walk or read first: the engine opens the media on
+            // its own threads while the toolkit lays the window out, maps
+            // and draws it. The picture still shows in the window only.
+            window.load_command_line();
+            window.frame->Show();
+            flush_display();
+        } else {
+            // A folder walk or a slow disk must not keep the window away:
+            // its map request goes out first, and the engine then opens the
+            // first media while the window manager maps it.
+            window.frame->Show();
+            flush_display();
+            window.load_command_line();
+        }
         return true;
     }
 

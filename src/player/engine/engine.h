@@ -84,6 +84,12 @@ public:
     // called on the thread that made the engine, which then hands the
     // engine to the GUI thread.
     virtual void prepare(const std::string& location) { (void)location; }
+    // Whether set_location(location) would now read nothing of it first (a
+    // stream, or a file prepare() read ahead), so that it returns at once.
+    virtual bool sets_at_once(const std::string& location) const {
+        (void)location;
+        return false;
+    }
     virtual bool has_media() const = 0;
     // The metadata of the player's media, or nothing when it has none.
     virtual std::optional<NowPlayingMeta> meta() const = 0;

@@ -1,15 +1,19 @@
 // The window's own command line and a second launch's files: the instance
 // listener started, each launch's paths handed to the launch intake, and
 // the window raised for a hand-off.
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "app/constants.h"
 #include "app/diagnostics.h"
+#include "app/fs_text.h"
 #include "app/service/instance_server.h"
 #include "platform/platform.h"
 #include "player/gui/media_player_frame.h"
+#include "player/intake.h"
 
 void MediaPlayerFrame::StartInstanceServer() {
     orvane::app::start_instance_server(
@@ -38,6 +42,15 @@ void MediaPlayerFrame::LoadCommandLine() {
     }
     playback_->take_in(args, true);
     if (playback_->rows().count() > 0) playback_->play_index(0);
+}
+
+bool MediaPlayerFrame::CommandLineLoadsAtOnce() const {
+    const auto is_plain_file = [](const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(orvane::to_path(path), ec);
+    };
+    return !command_line.empty() && orvane::takes_in_by_name(command_line, is_plain_file) &&
+           player->sets_at_once(command_line.front());
 }
 
 void MediaPlayerFrame::HandleExternalFiles(const std::vector<std::string>& paths) {

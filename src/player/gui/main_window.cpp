@@ -14,7 +14,7 @@ MainWindow create_main_window(std::vector<std::string> args_absolute,
     auto* frame = new MediaPlayerFrame(std::move(args_absolute),
                                        orvane::player::start_program_engine(std::move(first)),
                                        orvane::online::fetch_limits, std::move(claimed_port));
-    return {frame, [frame] { frame->LoadCommandLine(); }};
+    return {frame, [frame] { frame->LoadCommandLine(); }, frame->CommandLineLoadsAtOnce()};
 }
 
 }  // namespace orvane::player::gui

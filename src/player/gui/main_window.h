@@ -17,8 +17,11 @@ struct MainWindow {
     // Hidden until shown; the toolkit destroys it when it is closed.
     wxFrame* frame = nullptr;
     // Takes in the command line's paths and plays the first entry; called
-    // once, right after the window is shown.
+    // once, as the window is shown.
     std::function<void()> load_command_line;
+    // Whether load_command_line reads nothing first (no folder, no list,
+    // the first file read ahead), so that it may come before the showing.
+    bool loads_at_once = false;
 };
 
 // Builds the program's main window with the program's engine, keeping

@@ -73,11 +73,16 @@ public:
         std::optional<orvane::app::LoopbackSocket> claimed_port = std::nullopt);
     ~MediaPlayerFrame() override;
 
-    // Takes in the command line's paths and plays the first entry; start-up
-    // calls it right after showing the window, so the window is asked on
-    // screen first and the engine opens the media while it maps. Runs once;
-    // later calls do nothing.
+    // Takes in the command line's paths and plays the first entry. Start-up
+    // calls it just before showing the window when it loads at once (below),
+    // else right after, so that a folder walk never keeps the window away;
+    // either way the engine opens the media while the window maps. Runs
+    // once; later calls do nothing.
     void LoadCommandLine();
+    // Whether LoadCommandLine would read nothing first: no folder to walk,
+    // no list to read, and the first file's headers read ahead by the
+    // engine.
+    bool CommandLineLoadsAtOnce() const;
     // A second launch's paths, known to be a launch on its own: the
     // playlist becomes the paths that exist, the first plays, and the
     // window is restored, raised and flagged.

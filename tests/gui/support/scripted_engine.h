@@ -81,6 +81,8 @@ public:
     void on_event(EventSink sink) override;
     std::uint64_t media_serial() const override { return serial_; }
     void set_location(const std::string& location) override;
+    // Reads nothing of a location before playing it.
+    bool sets_at_once(const std::string&) const override { return true; }
     bool has_media() const override { return has_media_; }
     std::optional<orvane::player::NowPlayingMeta> meta() const override;
     void play() override;

@@ -179,7 +179,9 @@ void VlcPlayer::set_location(const std::string& location) {
                                   libvlc_MediaMetaChanged, &VlcPlayer::on_engine_event,
                                   bridge_.get());
     }
-    if (media && !read_ahead && reads_headers_first(location)) fit_decoder(media.get());
+    // A file on a slow disk or share plays with the engine's own thread
+    // count rather than holding the window longer.
+    if (media && !read_ahead && reads_headers_first(location)) fit_decoder(media.get(), 200);
     api_->libvlc_media_player_set_media(player_.get(), media.get());
 }
 
@@ -191,9 +193,13 @@ void VlcPlayer::prepare(const std::string& location) {
         return;
     }
     VlcMedia media = new_media(location);
-    if (!media) return;
-    fit_decoder(media.get());
-    prepared_ = Prepared{location, std::move(media)};
+    // At start-up the window waits for this: from a disk slower than that
+    // the file is read again when it is set, once the window is up.
+    if (media && fit_decoder(media.get(), 100)) prepared_ = Prepared{location, std::move(media)};
+}
+
+bool VlcPlayer::sets_at_once(const std::string& location) const {
+    return (prepared_ && prepared_->location == location) || !reads_headers_first(location);
 }
 
 VlcMedia VlcPlayer::new_media(const std::string& location) const {
@@ -208,11 +214,8 @@ VlcMedia VlcPlayer::new_media(const std::string& location) const {
     return media;
 }
 
-void VlcPlayer::fit_decoder(libvlc_media_t* media) {
-    // A local file's headers take a few milliseconds to read; a file on a
-    // slow disk or share plays with the engine's own thread count rather
-    // than holding the window longer.
-    constexpr int wait_ms = 200;
+bool VlcPlayer::fit_decoder(libvlc_media_t* media, int wait_ms) {
+    // A local file's headers take a few milliseconds to read.
     libvlc_event_manager_t* events = api_->libvlc_media_event_manager(media);
     api_->libvlc_event_attach(events, libvlc_MediaParsedChanged, &VlcPlayer::on_engine_event,
                               bridge_.get());
@@ -235,7 +238,7 @@ void VlcPlayer::fit_decoder(libvlc_media_t* media) {
         bridge_->parsing = nullptr;
     }
     if (!parsed || api_->libvlc_media_get_parsed_status(media) != libvlc_media_parsed_status_done) {
-        return;
+        return false;
     }
     VideoTrackFacts video;
     libvlc_media_track_t** tracks = nullptr;
@@ -253,6 +256,7 @@ void VlcPlayer::fit_decoder(libvlc_media_t* media) {
         const std::string option = ":avcodec-threads=" + std::to_string(threads);
         api_->libvlc_media_add_option(media, option.c_str());
     }
+    return true;
 }
 
 bool VlcPlayer::has_media() const {

@@ -28,6 +28,7 @@ public:
 
     void set_location(const std::string& location) override;
     void prepare(const std::string& location) override;
+    bool sets_at_once(const std::string& location) const override;
     bool has_media() const override;
     std::optional<NowPlayingMeta> meta() const override;
 
@@ -83,9 +84,10 @@ private:
     static void on_engine_log(void* bridge, int level, const libvlc_log_t* context,
                               const char* format, va_list args);
     VlcMedia new_media(const std::string& location) const;
-    // Reads a local file's headers and sizes the video decoder for its
-    // picture (player/decoder_threads.h).
-    void fit_decoder(libvlc_media_t* media);
+    // Reads a local file's headers, waiting at most `wait_ms`, and sizes the
+    // video decoder for its picture (player/decoder_threads.h); false when
+    // they could not be read in time.
+    bool fit_decoder(libvlc_media_t* media, int wait_ms);
     // Gives a held video track back; `resume_at_held_time` refills the
     // picture from where it was paused (for resuming, not for a seek).
     void release_video(bool resume_at_held_time);
