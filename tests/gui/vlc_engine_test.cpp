@@ -109,15 +109,29 @@ TEST(VlcEngine, TimesAreMillisecondsAndUnknownOnesZero) {
     engine->stop();
 }
 
+// The media's metadata once the engine has read its tags (nothing if it
+// never does).
+std::optional<orvane::player::NowPlayingMeta> tags_read(const Engine& engine) {
+    std::optional<orvane::player::NowPlayingMeta> meta;
+    EXPECT_TRUE(run_until([&] {
+        meta = engine.meta();
+        return meta && !meta->artist.empty();
+    }));
+    return meta;
+}
+
+// Whether `location` set and played reaches playing with its time moving.
+bool plays(Engine& engine, const std::string& location) {
+    engine.set_location(location);
+    engine.play();
+    return run_until([&] { return engine.is_playing() && engine.time() > 0ms; });
+}
+
 TEST(VlcEngine, TagsOfTheMediaAreItsMetadata) {
     auto engine = make_engine();
     engine->set_location(media("tagged.mp3"));
     engine->play();
-    std::optional<orvane::player::NowPlayingMeta> meta;
-    EXPECT_TRUE(run_until([&] {
-        meta = engine->meta();
-        return meta && !meta->artist.empty();
-    }));
+    const auto meta = tags_read(*engine);
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->title, "Prueba de Tono");
     EXPECT_EQ(meta->artist, "Orquesta Local");
@@ -194,25 +208,17 @@ TEST(VlcEngine, MediaReadAheadIsPlayedOnlyForItsOwnLocation) {
     engine->set_location(media("tagged.mp3"));
     EXPECT_FALSE(engine->sets_at_once(media("video.mp4")));
     engine->play();
-    std::optional<orvane::player::NowPlayingMeta> meta;
-    EXPECT_TRUE(run_until([&] {
-        meta = engine->meta();
-        return meta && !meta->artist.empty();
-    }));
+    const auto meta = tags_read(*engine);
     ASSERT_TRUE(meta);
     EXPECT_EQ(meta->title, "Prueba de Tono");
-    engine->set_location(media("video.mp4"));
-    engine->play();
-    EXPECT_TRUE(run_until([&] { return engine->is_playing() && engine->time() > 0ms; }));
+    EXPECT_TRUE(plays(*engine, media("video.mp4")));
     engine->stop();
 
     TempDir dir;
     auto other = make_engine();
     other->prepare(dir.str());
     EXPECT_FALSE(other->sets_at_once(dir.str()));
-    other->set_location(media("video.mp4"));
-    other->play();
-    EXPECT_TRUE(run_until([&] { return other->is_playing() && other->time() > 0ms; }));
+    EXPECT_TRUE(plays(*other, media("video.mp4")));
     other->stop();
 }
 
