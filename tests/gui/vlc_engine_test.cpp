@@ -25,9 +25,11 @@ using State = orvane::player::EngineState;
 using Kind = PlayerEvent::Kind;
 
 // Samples go nowhere at the pace of the media, so audio plays for its
-// length although the machine has no sound device.
+// length although the machine has no sound device. A header read may take
+// longer than the program waits for it under the sanitizers: the tests wait
+// until it is done, so what they see does not hang on the machine's speed.
 std::unique_ptr<Engine> make_engine() {
-    return orvane::player::vlc::make_engine({"--aout=adummy", "--vout=dummy"});
+    return orvane::player::vlc::make_engine({"--aout=adummy", "--vout=dummy"}, {10s, 10s});
 }
 
 // What the engine's sink was handed.

@@ -24,12 +24,13 @@ EngineLocation locate_engine() {
 }
 
 std::unique_ptr<Engine> make_engine(const EngineLocation& where,
-                                    const std::vector<std::string>& options) {
-    return std::make_unique<VlcPlayer>(std::make_unique<VlcInstance>(where.libraries, options));
+                                    const std::vector<std::string>& options, HeaderWaits waits) {
+    return std::make_unique<VlcPlayer>(std::make_unique<VlcInstance>(where.libraries, options),
+                                       waits);
 }
 
-std::unique_ptr<Engine> make_engine(const std::vector<std::string>& options) {
-    return make_engine(locate_engine(), options);
+std::unique_ptr<Engine> make_engine(const std::vector<std::string>& options, HeaderWaits waits) {
+    return make_engine(locate_engine(), options, waits);
 }
 
 }  // namespace orvane::player::vlc

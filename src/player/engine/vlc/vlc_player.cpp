@@ -43,8 +43,8 @@ bool reads_headers_first(const std::string& location) {
 
 }  // namespace
 
-VlcPlayer::VlcPlayer(std::unique_ptr<VlcInstance> instance)
-    : instance_(std::move(instance)), api_(instance_->api()) {
+VlcPlayer::VlcPlayer(std::unique_ptr<VlcInstance> instance, HeaderWaits waits)
+    : waits_(waits), instance_(std::move(instance)), api_(instance_->api()) {
     bridge_->get_object = api_->libvlc_log_get_object;
     player_ = PlayerHandle(api_, api_->libvlc_media_player_new(instance_->get()));
     if (!player_) {
@@ -181,7 +181,9 @@ void VlcPlayer::set_location(const std::string& location) {
     }
     // A file on a slow disk or share plays with the engine's own thread
     // count rather than holding the window longer.
-    if (media && !read_ahead && reads_headers_first(location)) fit_decoder(media.get(), 200);
+    if (media && !read_ahead && reads_headers_first(location)) {
+        fit_decoder(media.get(), waits_.when_set);
+    }
     api_->libvlc_media_player_set_media(player_.get(), media.get());
 }
 
@@ -195,7 +197,9 @@ void VlcPlayer::prepare(const std::string& location) {
     VlcMedia media = new_media(location);
     // At start-up the window waits for this: from a disk slower than that
     // the file is read again when it is set, once the window is up.
-    if (media && fit_decoder(media.get(), 100)) prepared_ = Prepared{location, std::move(media)};
+    if (media && fit_decoder(media.get(), waits_.ahead)) {
+        prepared_ = Prepared{location, std::move(media)};
+    }
 }
 
 bool VlcPlayer::sets_at_once(const std::string& location) const {
@@ -214,7 +218,7 @@ VlcMedia VlcPlayer::new_media(const std::string& location) const {
     return media;
 }
 
-bool VlcPlayer::fit_decoder(libvlc_media_t* media, int wait_ms) {
+bool VlcPlayer::fit_decoder(libvlc_media_t* media, std::chrono::milliseconds wait) {
     // A local file's headers take a few milliseconds to read.
     libvlc_event_manager_t* events = api_->libvlc_media_event_manager(media);
     api_->libvlc_event_attach(events, libvlc_MediaParsedChanged, &VlcPlayer::on_engine_event,
@@ -225,9 +229,10 @@ bool VlcPlayer::fit_decoder(libvlc_media_t* media, int wait_ms) {
         bridge_->parsed = false;
     }
     bool parsed = false;
-    if (api_->libvlc_media_parse_with_options(media, libvlc_media_parse_local, wait_ms) == 0) {
+    if (api_->libvlc_media_parse_with_options(media, libvlc_media_parse_local,
+                                              static_cast<int>(wait.count())) == 0) {
         std::unique_lock<std::mutex> hold(bridge_->lock);
-        parsed = bridge_->parsed_changed.wait_for(hold, std::chrono::milliseconds(wait_ms + 50),
+        parsed = bridge_->parsed_changed.wait_for(hold, wait + std::chrono::milliseconds(50),
                                                   [&] { return bridge_->parsed; });
     }
     if (!parsed) api_->libvlc_media_parse_stop(media);

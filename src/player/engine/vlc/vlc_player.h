@@ -12,13 +12,14 @@
 
 #include "player/engine/engine.h"
 #include "player/engine/vlc/vlc_api.h"
+#include "player/engine/vlc/vlc_engine.h"
 
 namespace orvane::player::vlc {
 
 class VlcPlayer final : public Engine {
 public:
     // Takes the instance it plays with; throws EngineError.
-    explicit VlcPlayer(std::unique_ptr<VlcInstance> instance);
+    explicit VlcPlayer(std::unique_ptr<VlcInstance> instance, HeaderWaits waits = {});
     VlcPlayer(const VlcPlayer&) = delete;
     VlcPlayer& operator=(const VlcPlayer&) = delete;
     ~VlcPlayer() override;
@@ -87,7 +88,7 @@ private:
     // Reads a local file's headers, waiting at most `wait_ms`, and sizes the
     // video decoder for its picture (player/decoder_threads.h); false when
     // they could not be read in time.
-    bool fit_decoder(libvlc_media_t* media, int wait_ms);
+    bool fit_decoder(libvlc_media_t* media, std::chrono::milliseconds wait);
     // Gives a held video track back; `resume_at_held_time` refills the
     // picture from where it was paused (for resuming, not for a seek).
     void release_video(bool resume_at_held_time);
@@ -97,6 +98,7 @@ private:
         libvlc_time_t time;
     };
     std::optional<HeldVideo> held_;
+    HeaderWaits waits_;
     // Declared first, so it goes after the instance: releasing the instance
     // waits for the engine's threads, and until then a media's header read
     // that was given up on may still be winding down and speak to it.
