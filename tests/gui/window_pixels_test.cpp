@@ -310,6 +310,31 @@ TEST_F(DefaultWindow, RepeatLabelIsDrawnWholeAfterEachPress) {
     }
 }
 
+// A desktop that scales its text beyond the display's own scale (GTK's
+// GDK_DPI_SCALE, as a larger Xft.dpi) draws the labels larger than the
+// widths the buttons are given: each button widens to hold its label whole,
+// the window's least size grows with them, and both repeat labels fit.
+TEST_F(DefaultWindow, ButtonLabelsOfTextScaledByOneAndAHalfAreDrawnWhole) {
+    {
+        ScopedEnv scaled("GDK_DPI_SCALE", "1.5");
+        if (ran_in_own_process()) return;
+    }
+    frame = new MediaPlayerFrame({}, scripted_engine(&engine));
+    frame->Show();
+    ASSERT_TRUE(run_until([&] { return frame->IsShownOnScreen(); }));
+    run_for(300ms);
+    EXPECT_GT(frame->GetSize().x, 1100) << "the labels did not grow with the text";
+    const wxRect area(wxPoint(0, 0), bar()->GetClientSize());
+    for (wxWindow* b : buttons()) {
+        EXPECT_TRUE(area.Contains(b->GetRect())) << b->GetLabel().utf8_string() << " leaves the bar";
+        EXPECT_TRUE(label_drawn_whole(b, b->GetLabel()));
+    }
+    wxButton* repeat = frame->get_repeat_btn();
+    press(repeat);
+    ASSERT_TRUE(run_until([&] { return frame->playback().repeat(); }, 3s)) << "press not taken";
+    EXPECT_TRUE(label_drawn_whole(repeat, wxString::FromUTF8("Desactivar Repetición")));
+}
+
 // Dragging the volume knob sets what the trough's place says, and the text
 // beside it shows the whole value, "Vol: 100%" included.
 TEST_F(DefaultWindow, VolumeSliderDragsAcrossItsTroughAndTheLabelShowsTheWholeValue) {

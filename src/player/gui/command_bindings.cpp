@@ -149,6 +149,7 @@ wxButton* MediaPlayerFrame::CommandButton(wxWindow* parent, Command command, int
     auto* button = new wxButton(parent, wxID_ANY, utf8(orvane::player::button_label(command)), wxDefaultPosition,
                                 parent->FromDIP(wxSize(width, 30)));
     Bind(wxEVT_BUTTON, [this, command](wxCommandEvent&) { RunCommand(command); }, button->GetId());
+    button_widths.emplace_back(button, width);
     return button;
 }
 
@@ -157,6 +158,7 @@ wxToggleButton* MediaPlayerFrame::CommandToggle(wxWindow* parent, Command comman
                                       parent->FromDIP(wxSize(width, 30)));
     Bind(wxEVT_TOGGLEBUTTON, [this, command](wxCommandEvent&) { RunCommand(command); },
          button->GetId());
+    button_widths.emplace_back(button, width);
     return button;
 }
 

@@ -224,14 +224,30 @@ void MediaPlayerFrame::InitUI() {
 }
 
 void MediaPlayerFrame::SizeToTexts() {
-    // The other label, "Desactivar Repetición", is wider than the 130 px the
-    // first one gets. The button is widened once by the difference of the two
-    // texts, so both labels show whole with the same padding and a press
-    // never moves the controls beside it.
-    const int longer_label =
-        repeat_btn->GetTextExtent(orvane::gui::utf8(orvane::player::button_label(Command::repeat, true))).x -
-        repeat_btn->GetTextExtent(orvane::gui::utf8(orvane::player::button_label(Command::repeat))).x;
-    repeat_btn->SetMinSize(FromDIP(wxSize(130, 30)) + wxSize(std::max(longer_label, 0), 0));
+    // Each button keeps its width in logical pixels unless its label needs
+    // more: a desktop that scales its text beyond the display's own scale
+    // (GTK under a larger Xft.dpi) draws the labels larger than the widths
+    // the buttons were given. The repeat button's other label, "Desactivar
+    // Repetición", is wider than the 130 px the first one gets: that button
+    // is widened by the difference of the two texts, so both labels show
+    // whole with the same padding and a press never moves the controls
+    // beside it.
+    const auto text_width = [](wxWindow* button, const wxString& text) {
+        // With the room on each side that the given widths leave the
+        // labels at the default scale.
+        return button->GetTextExtent(text).x + button->FromDIP(16);
+    };
+    const auto repeat_label = [](bool on) {
+        return orvane::gui::utf8(orvane::player::button_label(Command::repeat, on));
+    };
+    const int longer_label = std::max(
+        text_width(repeat_btn, repeat_label(true)) - text_width(repeat_btn, repeat_label(false)), 0);
+    for (const auto& [button, width] : button_widths) {
+        const bool repeat = button == repeat_btn;
+        const int needed = text_width(button, repeat ? repeat_label(false) : button->GetLabel());
+        const int least = std::max(FromDIP(width), needed) + (repeat ? longer_label : 0);
+        button->SetMinSize(wxSize(least, FromDIP(30)));
+    }
     // As wide as its widest text, so a new volume never reflows the bar.
     const wxString shown = vol_label->GetLabel();
     vol_label->SetMinSize(wxDefaultSize);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/frame.h>
@@ -40,6 +41,7 @@
 #include "player/playback_controller.h"
 #include "radio/gui/station_directory.h"
 
+class wxAnyButton;
 class wxButton;
 class wxToggleButton;
 class wxSlider;
@@ -118,8 +120,8 @@ private:
     // The volume text and slider go on the button row when `bar_width`
     // holds the row with them, else on a line of their own below it.
     void PlaceVolume(int bar_width);
-    // Sizes measured on the labels' texts in the current font (the repeat
-    // button, the volume text) and the window's smallest size made from
+    // Sizes measured on the labels' texts in the current font (the
+    // buttons, the volume text) and the window's smallest size made from
     // them; again whenever the scale changes.
     void SizeToTexts();
     // Gives the frame the least size that holds the panel at least_panel.
@@ -128,8 +130,8 @@ private:
     // logical pixels.
     static constexpr int kMinVideoHeight = 150;
     void AddVolume(wxSizer* row);
-    // A transport button of `command`, `width` logical pixels wide, bound
-    // to it.
+    // A transport button of `command`, `width` logical pixels wide (or as
+    // wide as its label needs, SizeToTexts), bound to it.
     wxButton* CommandButton(wxWindow* parent, orvane::player::Command command, int width);
     wxToggleButton* CommandToggle(wxWindow* parent, orvane::player::Command command, int width);
     void CreateMenuBar();
@@ -176,6 +178,8 @@ private:
     // last measured.
     wxSize least_panel;
     wxSize least_frame_extra = wxDefaultSize;
+    // The transport buttons and the width each is given, in logical pixels.
+    std::vector<std::pair<wxAnyButton*, int>> button_widths;
 
     // Made once on the GUI thread; background tasks get copies.
     orvane::gui::WindowPoster<MediaPlayerFrame> frame_poster;
