@@ -38,4 +38,10 @@ inline bool exists_at(const std::string& utf8) {
     return std::filesystem::exists(std::filesystem::status(to_path(utf8), ec));
 }
 
+// True when the path names a regular file, or a link to one.
+inline bool regular_file_at(const std::string& utf8) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(to_path(utf8), ec);
+}
+
 }  // namespace orvane

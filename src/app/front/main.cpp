@@ -4,7 +4,6 @@
 // GUI program (same process, the toolkit loaded only now). Where the GUI
 // is linked into this executable (ORVANE_GUI_IN_EXE: Windows, and test
 // builds), it is called directly instead.
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,8 +44,7 @@ int start_gui_program(const std::string& exe_dir, const std::string& argv0,
                       const std::vector<std::string>& args_absolute) {
     std::string why = "no se encontró orvane-media-player-gui";
     for (const auto& candidate : gui_program_candidates(exe_dir)) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(orvane::to_path(candidate), ec)) continue;
+        if (!orvane::regular_file_at(candidate)) continue;
         // Lines still queued would be lost with this process image.
         orvane::app::drain_diagnostic_writer();
         try {

@@ -1,9 +1,7 @@
 // The window's own command line and a second launch's files: the instance
 // listener started, each launch's paths handed to the launch intake, and
 // the window raised for a hand-off.
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -45,11 +43,8 @@ void MediaPlayerFrame::LoadCommandLine() {
 }
 
 bool MediaPlayerFrame::CommandLineLoadsAtOnce() const {
-    const auto is_plain_file = [](const std::string& path) {
-        std::error_code ec;
-        return std::filesystem::is_regular_file(orvane::to_path(path), ec);
-    };
-    return !command_line.empty() && orvane::takes_in_by_name(command_line, is_plain_file) &&
+    return !command_line.empty() &&
+           orvane::takes_in_by_name(command_line, orvane::regular_file_at) &&
            player->sets_at_once(command_line.front());
 }
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -189,9 +187,7 @@ void VlcPlayer::set_location(const std::string& location) {
 
 void VlcPlayer::prepare(const std::string& location) {
     // Only a file: a folder's headers would be its listing.
-    std::error_code ec;
-    if (!reads_headers_first(location) || is_m3u_path(location) ||
-        !std::filesystem::is_regular_file(to_path(location), ec)) {
+    if (!reads_headers_first(location) || is_m3u_path(location) || !regular_file_at(location)) {
         return;
     }
     VlcMedia media = new_media(location);

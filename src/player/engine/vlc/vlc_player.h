@@ -85,7 +85,7 @@ private:
     static void on_engine_log(void* bridge, int level, const libvlc_log_t* context,
                               const char* format, va_list args);
     VlcMedia new_media(const std::string& location) const;
-    // Reads a local file's headers, waiting at most `wait_ms`, and sizes the
+    // Reads a local file's headers, waiting at most `wait`, and sizes the
     // video decoder for its picture (player/decoder_threads.h); false when
     // they could not be read in time.
     bool fit_decoder(libvlc_media_t* media, std::chrono::milliseconds wait);
@@ -99,7 +99,7 @@ private:
     };
     std::optional<HeldVideo> held_;
     HeaderWaits waits_;
-    // Declared first, so it goes after the instance: releasing the instance
+    // Declared before the instance, so it goes after it: releasing the instance
     // waits for the engine's threads, and until then a media's header read
     // that was given up on may still be winding down and speak to it.
     std::unique_ptr<Bridge> bridge_ = std::make_unique<Bridge>();
