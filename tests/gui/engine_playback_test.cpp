@@ -231,16 +231,18 @@ int bright_points(wxPanel* panel) {
 // Paused, the engine stops drawing the video (its track is held) while the
 // panel goes on showing the picture; resuming plays on from the pause.
 TEST_F(RealEngine, PausedVideoStaysOnScreenWithoutTheEngineDrawingIt) {
+    // The copy is made in a private folder of its own, which goes with it: a
+    // link planted in the shared temporary folder under a name that could be
+    // guessed (here the process's) leads nowhere. The folder is set before
+    // anything plays: the engine's threads read the environment as they
+    // open their outputs, and changing it under them may crash them.
+    TempDir temp;
+    ScopedEnv env;
+    env.set("TMPDIR", temp.str());
     frame->playback().add_to_playlist(media("video.mp4"));
     frame->playback().play_index(0);
     auto& player = frame->get_player();
     ASSERT_TRUE(run_until([&] { return player.is_playing() && player.time() > 1500ms; }, 20s));
-    // The copy is made in a private folder of its own, which goes with it: a
-    // link planted in the shared temporary folder under a name that could be
-    // guessed (here the process's) leads nowhere.
-    TempDir temp;
-    ScopedEnv env;
-    env.set("TMPDIR", temp.str());
     const auto victim = temp.path() / "otro.txt";
     std::ofstream(victim) << "intacto";
     const auto planted = temp.path() / ("orvane-pausa-" + std::to_string(::getpid()) + ".png");
