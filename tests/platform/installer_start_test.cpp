@@ -112,12 +112,16 @@ TEST_F(SignedInstaller, PublishersProgramPassesAndCannotBeSwappedBeforeItStarts)
     EXPECT_FALSE(::MoveFileExW(platform::widen(installer).c_str(),
                                platform::widen(dir_ / "otro.exe").c_str(), 0));
     EXPECT_FALSE(::DeleteFileW(platform::widen(installer).c_str()));
-    // Held as it is, the file can still be started.
-    platform::open_with_default_app(installer);
-    EXPECT_TRUE(wait_for_file(installer + ".ran"));
-
     held.reset();
     EXPECT_EQ(open_for_writing_error(installer), static_cast<DWORD>(ERROR_SUCCESS));
+
+    // Held as it is, the file can still be started. Checked last: the started
+    // program holds its own file for as long as it runs, which may outlast
+    // its mark.
+    held = platform::verify_code_signature(installer, PUBLISHER);
+    ASSERT_TRUE(held);
+    platform::open_with_default_app(installer);
+    EXPECT_TRUE(wait_for_file(installer + ".ran"));
 }
 
 struct Refusal {
