@@ -44,9 +44,15 @@ std::tm local_time(std::time_t t);
 // A library opened at run time; closed when the object goes.
 class SharedLibrary {
 public:
+    // Whether the library's code leaves the process with its last handle.
+    // A library whose own threads may still be running its code after it
+    // has been closed (threads it does not wait for) must stay.
+    enum class Residency { until_closed, for_the_process };
+
     SharedLibrary() = default;
     // Throws SystemError with the loader's message when it cannot be opened.
-    explicit SharedLibrary(const std::string& path_or_name);
+    explicit SharedLibrary(const std::string& path_or_name,
+                           Residency residency = Residency::until_closed);
     SharedLibrary(SharedLibrary&& other) noexcept;
     SharedLibrary& operator=(SharedLibrary&& other) noexcept;
     SharedLibrary(const SharedLibrary&) = delete;

@@ -59,8 +59,10 @@ std::tm local_time(std::time_t t) {
     return tm;
 }
 
-SharedLibrary::SharedLibrary(const std::string& path_or_name) {
-    handle_ = ::dlopen(path_or_name.c_str(), RTLD_NOW | RTLD_LOCAL);
+SharedLibrary::SharedLibrary(const std::string& path_or_name, Residency residency) {
+    // What the library loads with it stays as long as the library does.
+    const int stays = residency == Residency::for_the_process ? RTLD_NODELETE : 0;
+    handle_ = ::dlopen(path_or_name.c_str(), RTLD_NOW | RTLD_LOCAL | stays);
     if (!handle_) {
         const char* err = ::dlerror();
         throw SystemError(err ? err : ("no se pudo cargar " + path_or_name));

@@ -200,7 +200,7 @@ std::tm local_time(std::time_t t) {
 
 // ---- shared libraries ----------------------------------------------------
 
-SharedLibrary::SharedLibrary(const std::string& path_or_name) {
+SharedLibrary::SharedLibrary(const std::string& path_or_name, Residency residency) {
     const std::wstring path = widen(path_or_name);
     // A library loaded by its full path must find the libraries it needs
     // (libvlccore.dll beside libvlc.dll) in its own folder.
@@ -210,6 +210,17 @@ SharedLibrary::SharedLibrary(const std::string& path_or_name) {
     const DWORD err = ::GetLastError();
     ::SetErrorMode(old_mode);
     if (!module) throw_error_code(path_or_name, err);
+    if (residency == Residency::for_the_process) {
+        // Pinned, the module (and the libraries it loaded with it) stays
+        // whatever FreeLibrary is called.
+        HMODULE pinned = nullptr;
+        if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                  reinterpret_cast<LPCWSTR>(module), &pinned)) {
+            const DWORD pin_err = ::GetLastError();
+            ::FreeLibrary(module);
+            throw_error_code(path_or_name, pin_err);
+        }
+    }
     handle_ = module;
 }
 

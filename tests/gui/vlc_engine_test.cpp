@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include "gui/support/gui_test.h"
@@ -222,6 +224,21 @@ TEST(VlcEngine, MediaReadAheadIsPlayedOnlyForItsOwnLocation) {
     EXPECT_FALSE(other->sets_at_once(dir.str()));
     EXPECT_TRUE(plays(*other, media("video.mp4")));
     other->stop();
+}
+
+// The engine's header reader ends its thread after it has said it is done;
+// the library's code must outlast the engine for that thread to leave it.
+TEST(VlcEngine, LibraryStaysLoadedAfterTheEngineHasGone) {
+    {
+        auto engine = make_engine();
+        engine->prepare(media("video.mp4"));
+        ASSERT_TRUE(engine->sets_at_once(media("video.mp4")));
+    }
+    for (const char* name : {"libvlc.so.5", "libvlccore.so.9"}) {
+        void* loaded = ::dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(loaded, nullptr) << name << " was unloaded with the engine";
+        if (loaded) ::dlclose(loaded);
+    }
 }
 
 TEST(VlcEngine, LibraryThatCannotBeLoadedIsTheMissingEngine) {

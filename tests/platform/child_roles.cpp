@@ -49,6 +49,20 @@ int connect_and_wait() {
     return status;
 }
 
+// Opens the test build's stand-in engine (libvlc.dll, which loads
+// libvlccore.dll) and closes it again, first as any library, then as one that
+// stays for the process. 0 when the first leaves with its dependency and the
+// second stays with it.
+int open_and_close_engine() {
+    const std::string engine = orvane::test::exe_dir() + "\\fake-engine\\libvlc.dll";
+    const auto loaded = [](const wchar_t* name) { return ::GetModuleHandleW(name) != nullptr; };
+    { platform::SharedLibrary library(engine); }
+    if (loaded(L"libvlc.dll") || loaded(L"libvlccore.dll")) return 5;
+    { platform::SharedLibrary library(engine, platform::SharedLibrary::Residency::for_the_process); }
+    if (!loaded(L"libvlc.dll") || !loaded(L"libvlccore.dll")) return 6;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +71,7 @@ int main(int argc, char** argv) {
         const std::string_view role = std::string_view(argv[1]).substr(CHILD.size());
         if (role == "report-arguments") return report_arguments();
         if (role == "connect") return connect_and_wait();
+        if (role == "open-and-close-engine") return open_and_close_engine();
         return 2;
     }
     testing::InitGoogleTest(&argc, argv);

@@ -117,6 +117,16 @@ TEST(EngineLibrary, LoadFailureCarriesTheNameAndTheSystemsReason) {
     EXPECT_THROW(platform::SharedLibrary(app / "libvlc.dll"), platform::SystemError);
 }
 
+// The engine stays once it has been loaded: its own threads may still be
+// leaving its code when the last handle is closed.
+TEST(EngineLibrary, LibraryForTheProcessStaysWithWhatItLoadedAfterItIsClosed) {
+    const orvane::test::SelfAsChild child("open-and-close-engine");
+    ASSERT_TRUE(child.started());
+    child.wait(30000);
+    // 5: an ordinary library stayed; 6: the one for the process left.
+    EXPECT_EQ(child.exit_code(), 0u);
+}
+
 TEST(EngineLibrary, MovedLibraryIsClosedOnce) {
     platform::SharedLibrary a(fake_engine_dir() + "\\libvlc.dll");
     platform::SharedLibrary b(std::move(a));

@@ -110,6 +110,11 @@ public:
     bool started() const { return started_; }
     DWORD id() const { return info_.dwProcessId; }
     void wait(DWORD milliseconds) const { ::WaitForSingleObject(info_.hProcess, milliseconds); }
+    // STILL_ACTIVE while it runs.
+    DWORD exit_code() const {
+        DWORD code = 0;
+        return ::GetExitCodeProcess(info_.hProcess, &code) ? code : ~DWORD{0};
+    }
 
 private:
     PROCESS_INFORMATION info_{};

@@ -11,7 +11,13 @@ std::shared_ptr<const VlcApi> VlcApi::load(const std::vector<std::string>& candi
     std::string errors;
     for (const auto& name : candidates) {
         try {
-            api->library_ = platform::SharedLibrary(name);
+            // The engine's header reader runs on a thread that nobody waits
+            // for: it says it is done, then leaves the engine's code. Released
+            // at once after that, the code could be gone while the thread is
+            // still in it, so the library stays until the process ends (a
+            // later engine in the same process loads nothing again).
+            api->library_ = platform::SharedLibrary(
+                name, platform::SharedLibrary::Residency::for_the_process);
             break;
         } catch (const platform::SystemError& e) {
             if (!errors.empty()) errors += "; ";
