@@ -214,8 +214,8 @@ SharedLibrary::SharedLibrary(const std::string& path_or_name, Residency residenc
         // Pinned, the module (and the libraries it loaded with it) stays
         // whatever FreeLibrary is called.
         HMODULE pinned = nullptr;
-        if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                                  reinterpret_cast<LPCWSTR>(module), &pinned)) {
+        const DWORD pin = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+        if (!::GetModuleHandleExW(pin, reinterpret_cast<LPCWSTR>(module), &pinned)) {
             const DWORD pin_err = ::GetLastError();
             ::FreeLibrary(module);
             throw_error_code(path_or_name, pin_err);
