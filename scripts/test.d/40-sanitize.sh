@@ -15,7 +15,15 @@ rm -rf "$reports"
 mkdir -p "$reports"
 # The preloaded library (see its source) comes before the ASan runtime, which
 # is harmless as it defines nothing that ASan intercepts.
-export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:verify_asan_link_order=0"
+# intercept_tls_get_addr=0: GCC 12's runtime takes a dynamic TLS block whose
+# start lies 16 bytes into a page for one with a glibc 2.19 header, reads the
+# two words before it as the block's bounds, and the leak check's tracer then
+# scans from a wild address and dies ("Tracer caught signal 11") with no leak
+# found. Where a block lands depends on the heap's layout, which moves with
+# the environment, so one test failed now and then in one checkout folder
+# and never in another. Without the interceptor those blocks are not
+# scanned as roots, which can only add reports, never hide a leak.
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:verify_asan_link_order=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitize/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
 # GTK's accessibility bridge looks for a session bus that the test display
